@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds everything, then runs every test layer and ends with one line "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+./scripts/build.sh || { echo "0 passed, 1 failed"; exit 1; }
+
+results=build/test-results
+rm -rf "$results" && mkdir -p "$results"
+passed=0
+failed=0
+
+count() { # layer-name passed failed
+  echo "== $1: $2 passed, $3 failed"
+  passed=$((passed + $2))
+  failed=$((failed + $3))
+}
+
+# A vitest run whose JSON report gives the counts; a run that crashed before reporting fails.
+vitest_layer() { # name config [wrapper...]
+  local name=$1 config=$2
+  shift 2
+  "$@" npx vitest run -c "$config" --passWithNoTests --reporter=default \
+    --reporter=json --outputFile="$results/$name.json"
+  local rc=$?
+  if [[ -f "$results/$name.json" ]]; then
+    read -r p f < <(node -e 'const r=require(require("path").resolve(process.argv[1]));console.log(r.numPassedTests, r.numFailedTests + (r.numRuntimeErrorTestSuites||0) + r.testResults.filter(t=>t.status==="failed"&&t.assertionResults.length===0).length)' "$results/$name.json")
+    ((rc != 0 && f == 0)) && f=1
+    count "$name" "$p" "$f"
+  else
+    count "$name" 0 1
+  fi
+}
+
+echo "== format"
+if npx prettier --check . >/dev/null && ./scripts/check-cpp-format.sh; then
+  count format 1 0
+else
+  npx prettier --check . | tail -20
+  count format 0 1
+fi
+
+echo "== C++ units"
+ctest --test-dir build --output-on-failure -j"$(nproc)" | tee "$results/ctest.txt"
+line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$results/ctest.txt" | tail -1)
+if [[ -n "$line" ]]; then
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
+  count ctest $((total - bad)) "$bad"
+else
+  count ctest 0 1
+fi
+
+vitest_layer ui-units vitest.config.ts
+vitest_layer browser-e2e vitest.e2e.config.ts
+vitest_layer host-e2e vitest.host.config.ts ./scripts/with-display.sh
+
+echo "$passed passed, $failed failed"
+((failed == 0))

@@ -1,0 +1,11 @@
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+import tailwindcss from '@tailwindcss/vite';
+
+// The interface lives in ui/; its build output in dist/ is compiled into the host.
+export default defineConfig({
+  root: 'ui',
+  publicDir: 'public',
+  plugins: [react(), tailwindcss()],
+  build: { outDir: '../dist', emptyOutDir: true },
+});
