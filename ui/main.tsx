@@ -1,3 +1,16 @@
 import { createRoot } from 'react-dom/client';
+import { Provider } from 'react-redux';
+import { BrowserRouter } from 'react-router-dom';
+import App from './core/App';
+import { makeStore } from './core/store';
+import './styles.css';
 
-createRoot(document.getElementById('root')!).render(<p>Tessaro</p>);
+const store = makeStore();
+
+createRoot(document.getElementById('root')!).render(
+  <Provider store={store}>
+    <BrowserRouter>
+      <App />
+    </BrowserRouter>
+  </Provider>,
+);

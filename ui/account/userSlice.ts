@@ -1,0 +1,140 @@
+import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
+import toast from 'react-hot-toast';
+import { errorMessage } from '../core/request';
+import { createAppAsyncThunk } from '../core/thunk';
+import { getModelList } from '../models/modelSlice';
+import { getProviderList } from '../models/providerSlice';
+import { takeDeviceId } from './deviceId';
+import { loginWithCode, sendLoginSms, type LoginReply } from './loginRequests';
+import { readStoredUser, type UserRecord } from './storedUser';
+
+export const COUNTDOWN_SECONDS = 60;
+
+export interface UserState {
+  phone: string;
+  code: string;
+  isCodeSent: boolean;
+  timer: number;
+  userInfo: UserRecord | null;
+  loading: boolean;
+  error: string | null;
+}
+
+export const initialUserState: UserState = {
+  phone: '',
+  code: '',
+  isCodeSent: false,
+  timer: 0,
+  userInfo: null,
+  loading: false,
+  error: null,
+};
+
+export const sendVerificationCode = createAppAsyncThunk(
+  'user/sendVerificationCode',
+  async (arg: { phone: string; validate_info: unknown }, { rejectWithValue }) => {
+    console.log(arg.phone);
+    try {
+      const reply = await sendLoginSms(arg.phone, arg.validate_info);
+      toast.success('验证码已发送');
+      return reply;
+    } catch (error) {
+      toast.error('发送验证码失败，请稍后重试');
+      return rejectWithValue(errorMessage(error) || '发送验证码失败');
+    }
+  },
+);
+
+export const login = createAppAsyncThunk(
+  'user/login',
+  async (arg: { phone: string; code: string }, { dispatch, rejectWithValue }) => {
+    // Created and stored before the request, so a failed attempt keeps it for the next one.
+    const deviceid = takeDeviceId();
+    let reply: LoginReply;
+    try {
+      reply = await loginWithCode(arg.phone, arg.code, deviceid);
+    } catch (error) {
+      toast.error('登录失败，请检查验证码或稍后重试');
+      return rejectWithValue(errorMessage(error) || '登录失败');
+    }
+    localStorage.setItem('userInfo', JSON.stringify({ ...reply, Phone: arg.phone, deviceid }));
+    localStorage.setItem('token', String(reply.token ?? ''));
+    localStorage.setItem('deviceid', deviceid);
+    localStorage.setItem('tel', arg.phone);
+    void dispatch(getModelList({ userid: reply.userid }));
+    void dispatch(getProviderList({ user_id: reply.userid }));
+    toast.success('登录成功');
+    return reply as UserRecord;
+  },
+);
+
+export const loadUserInfoFromStorage = createAppAsyncThunk(
+  'user/loadUserInfoFromStorage',
+  async (_: void, { rejectWithValue }) => {
+    try {
+      return readStoredUser();
+    } catch (error) {
+      // A damaged record leaves the user signed out.
+      return rejectWithValue(errorMessage(error));
+    }
+  },
+);
+
+const userSlice = createSlice({
+  name: 'user',
+  initialState: initialUserState,
+  reducers: {
+    setPhone(state, action: PayloadAction<string>) {
+      state.phone = action.payload;
+    },
+    setCode(state, action: PayloadAction<string>) {
+      state.code = action.payload;
+    },
+    resetTimer(state) {
+      state.timer = COUNTDOWN_SECONDS;
+    },
+    decrementTimer(state) {
+      if (state.timer > 0) state.timer -= 1;
+    },
+    resetLoginState(state) {
+      state.phone = '';
+      state.code = '';
+      state.isCodeSent = false;
+      state.timer = COUNTDOWN_SECONDS;
+      state.loading = false;
+    },
+  },
+  extraReducers: (builder) => {
+    builder
+      .addCase(sendVerificationCode.pending, (state) => {
+        state.loading = true;
+        state.error = null;
+      })
+      .addCase(sendVerificationCode.fulfilled, (state) => {
+        state.loading = false;
+        state.isCodeSent = true;
+      })
+      .addCase(sendVerificationCode.rejected, (state, action) => {
+        state.loading = false;
+        state.error = action.payload ?? action.error.message ?? null;
+      })
+      .addCase(login.pending, (state) => {
+        state.loading = true;
+        state.error = null;
+      })
+      .addCase(login.fulfilled, (state, action) => {
+        state.loading = false;
+        state.userInfo = action.payload;
+      })
+      .addCase(login.rejected, (state, action) => {
+        state.loading = false;
+        state.error = action.payload ?? action.error.message ?? null;
+      })
+      .addCase(loadUserInfoFromStorage.fulfilled, (state, action) => {
+        state.userInfo = action.payload;
+      });
+  },
+});
+
+export const { setPhone, setCode, resetTimer, decrementTimer, resetLoginState } = userSlice.actions;
+export default userSlice.reducer;

@@ -1,0 +1,219 @@
+import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
+
+export type ChatId = string | number;
+
+/** A conversation summary as the service sends it; every field is kept. */
+export interface ChatSummary {
+  chat_id: ChatId;
+  chat_title: string;
+  model_name?: string;
+  model_type?: string;
+  is_favorite?: number;
+  [field: string]: unknown;
+}
+
+/** One message of the open conversation, oldest first. */
+export interface MessageRecord {
+  role: 'user' | 'assistant';
+  message_html: string;
+  message_id?: string | number;
+  message_idx?: number;
+  is_collapse?: boolean | number;
+  reasoning_content?: string;
+  content?: unknown;
+  [field: string]: unknown;
+}
+
+/** The envelope of a chat call. */
+export interface ChatReply {
+  Result?: string;
+  ReasonContent?: string;
+  message_id?: string | number;
+  message_idx?: number;
+  is_collapse?: boolean | number;
+  chat_id?: ChatId;
+  new_title?: string;
+  [field: string]: unknown;
+}
+
+export interface ChatState {
+  chatHistory: ChatSummary[];
+  favorites: ChatSummary[];
+  messages: MessageRecord[];
+  activeChatId: ChatId | null;
+  isConfirmOpen: boolean;
+  deleteChatId: ChatId | null;
+  isRenameOpen: boolean;
+  renameChatId: ChatId | null;
+  currentChatName: string;
+  isModelDialogOpen: boolean;
+  activeMenu: string | null;
+  searchResults: ChatId[];
+  unreadMessages: Record<string, boolean>;
+  highlightedMessageIds: Record<string, (string | number)[]>;
+}
+
+export const initialChatState: ChatState = {
+  chatHistory: [],
+  favorites: [],
+  messages: [],
+  activeChatId: null,
+  isConfirmOpen: false,
+  deleteChatId: null,
+  isRenameOpen: false,
+  renameChatId: null,
+  currentChatName: '',
+  isModelDialogOpen: false,
+  activeMenu: null,
+  searchResults: [],
+  unreadMessages: {},
+  highlightedMessageIds: {},
+};
+
+function bothLists(state: ChatState, chatId: ChatId): ChatSummary[] {
+  return [...state.chatHistory, ...state.favorites].filter((c) => c.chat_id === chatId);
+}
+
+const chatSlice = createSlice({
+  name: 'chat',
+  initialState: initialChatState,
+  reducers: {
+    setMessages(state, action: PayloadAction<MessageRecord[]>) {
+      state.messages = action.payload;
+    },
+    addMessage(state, action: PayloadAction<MessageRecord>) {
+      state.messages.push(action.payload);
+    },
+    addAssistantMessage(state, action: PayloadAction<ChatReply>) {
+      const reply = action.payload;
+      state.messages.push({
+        message_html: reply.Result ?? '',
+        message_id: reply.message_id,
+        message_idx: reply.message_idx,
+        is_collapse: reply.is_collapse,
+        reasoning_content: reply.ReasonContent,
+        role: 'assistant',
+      });
+    },
+    setActiveChatId(state, action: PayloadAction<ChatId | null>) {
+      state.activeChatId = action.payload;
+    },
+    updateChatTitle(state, action: PayloadAction<{ chat_id: ChatId; newTitle: string }>) {
+      for (const chat of bothLists(state, action.payload.chat_id)) {
+        chat.chat_title = action.payload.newTitle;
+      }
+    },
+    addChatToHistory(state, action: PayloadAction<ChatSummary>) {
+      state.chatHistory.unshift(action.payload);
+    },
+    deleteChatFromHistory(state, action: PayloadAction<ChatId>) {
+      state.chatHistory = state.chatHistory.filter((c) => c.chat_id !== action.payload);
+      state.favorites = state.favorites.filter((c) => c.chat_id !== action.payload);
+    },
+    addFavorite(state, action: PayloadAction<ChatSummary>) {
+      state.favorites.unshift(action.payload);
+    },
+    removeFavorite(state, action: PayloadAction<ChatId>) {
+      state.favorites = state.favorites.filter((c) => c.chat_id !== action.payload);
+    },
+    updateChatFavoriteStatus(
+      state,
+      action: PayloadAction<{ chat_id: ChatId; is_favorite: number }>,
+    ) {
+      for (const chat of bothLists(state, action.payload.chat_id)) {
+        chat.is_favorite = action.payload.is_favorite;
+      }
+    },
+    toggleMenu(state, action: PayloadAction<{ chat_id: ChatId; listType: string }>) {
+      const key = `${action.payload.listType}-${action.payload.chat_id}`;
+      state.activeMenu = state.activeMenu === key ? null : key;
+    },
+    closeMenu(state) {
+      state.activeMenu = null;
+    },
+    openConfirmDialog(state, action: PayloadAction<ChatId>) {
+      state.isConfirmOpen = true;
+      state.deleteChatId = action.payload;
+    },
+    closeConfirmDialog(state) {
+      state.isConfirmOpen = false;
+      state.deleteChatId = null;
+    },
+    openRenameDialog(state, action: PayloadAction<{ chat_id: ChatId; currentChatName: string }>) {
+      state.isRenameOpen = true;
+      state.renameChatId = action.payload.chat_id;
+      state.currentChatName = action.payload.currentChatName;
+    },
+    closeRenameDialog(state) {
+      state.isRenameOpen = false;
+      state.renameChatId = null;
+      state.currentChatName = '';
+    },
+    openModelDialog(state) {
+      state.isModelDialogOpen = true;
+    },
+    closeModelDialog(state) {
+      state.isModelDialogOpen = false;
+    },
+    updateChatModel(
+      state,
+      action: PayloadAction<{ chat_id: ChatId; model_name: string; model_type: string }>,
+    ) {
+      for (const chat of bothLists(state, action.payload.chat_id)) {
+        chat.model_name = action.payload.model_name;
+        chat.model_type = action.payload.model_type;
+      }
+    },
+    setSearchResults(state, action: PayloadAction<ChatId[]>) {
+      state.searchResults = action.payload;
+    },
+    setHighlightedMessageIds(state, action: PayloadAction<Record<string, (string | number)[]>>) {
+      state.highlightedMessageIds = action.payload;
+    },
+    markChatAsUnread(state, action: PayloadAction<ChatId>) {
+      state.unreadMessages[String(action.payload)] = true;
+    },
+    markChatAsRead(state, action: PayloadAction<ChatId>) {
+      delete state.unreadMessages[String(action.payload)];
+    },
+    updateCollapseState(
+      state,
+      action: PayloadAction<{ message_id: string | number; is_collapse: boolean | number }>,
+    ) {
+      for (const message of state.messages) {
+        if (message.message_id === action.payload.message_id) {
+          message.is_collapse = action.payload.is_collapse;
+        }
+      }
+    },
+  },
+});
+
+export const {
+  setMessages,
+  addMessage,
+  addAssistantMessage,
+  setActiveChatId,
+  updateChatTitle,
+  addChatToHistory,
+  deleteChatFromHistory,
+  addFavorite,
+  removeFavorite,
+  updateChatFavoriteStatus,
+  toggleMenu,
+  closeMenu,
+  openConfirmDialog,
+  closeConfirmDialog,
+  openRenameDialog,
+  closeRenameDialog,
+  openModelDialog,
+  closeModelDialog,
+  updateChatModel,
+  setSearchResults,
+  setHighlightedMessageIds,
+  markChatAsUnread,
+  markChatAsRead,
+  updateCollapseState,
+} = chatSlice.actions;
+
+export default chatSlice.reducer;

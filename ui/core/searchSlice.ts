@@ -1,0 +1,23 @@
+import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
+
+export interface SearchState {
+  keyword: string;
+}
+
+export const initialSearchState: SearchState = { keyword: '' };
+
+const searchSlice = createSlice({
+  name: 'search',
+  initialState: initialSearchState,
+  reducers: {
+    setKeyword(state, action: PayloadAction<string>) {
+      state.keyword = action.payload;
+    },
+    clearKeyword(state) {
+      state.keyword = '';
+    },
+  },
+});
+
+export const { setKeyword, clearKeyword } = searchSlice.actions;
+export default searchSlice.reducer;
