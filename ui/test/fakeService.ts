@@ -1,0 +1,67 @@
+import type { AxiosAdapter, InternalAxiosRequestConfig } from 'axios';
+import { vi } from 'vitest';
+import { http } from '../core/request';
+
+// In-memory stand-ins for the service: one for calls through the request wrapper (an axios
+// adapter), one for the sign-in calls made with fetch.
+
+export interface Call {
+  path: string;
+  body: unknown;
+  headers: Record<string, string>;
+}
+
+function pathOf(url: string): string {
+  return new URL(url, 'http://interface.test').pathname;
+}
+
+function parse(body: unknown): unknown {
+  return typeof body === 'string' && body !== '' ? JSON.parse(body) : body;
+}
+
+/** Answers wrapper calls with `answer(path, body)` as the reply body (HTTP 200). */
+export function fakeWrapperService(
+  answer: (path: string, body: unknown) => unknown = () => ({ Status: 200 }),
+) {
+  const calls: Call[] = [];
+  const previous = http.defaults.adapter;
+  const adapter: AxiosAdapter = async (config: InternalAxiosRequestConfig) => {
+    const path = pathOf(config.url ?? '');
+    const body = parse(config.data);
+    calls.push({ path, body, headers: { ...(config.headers as Record<string, string>) } });
+    return {
+      data: JSON.stringify(answer(path, body)),
+      status: 200,
+      statusText: 'OK',
+      headers: {},
+      config,
+    };
+  };
+  http.defaults.adapter = adapter;
+  return {
+    calls,
+    restore() {
+      http.defaults.adapter = previous;
+    },
+  };
+}
+
+export interface FetchReply {
+  status?: number;
+  body: unknown;
+}
+
+/** Stubs global fetch; each call's reply comes from `answer` (a string body is sent raw). */
+export function fakeFetch(answer: (path: string, body: unknown) => FetchReply) {
+  const calls: Call[] = [];
+  const stub = vi.fn(async (url: string, init?: RequestInit) => {
+    const path = pathOf(url);
+    const body = parse(init?.body);
+    calls.push({ path, body, headers: { ...(init?.headers as Record<string, string>) } });
+    const reply = answer(path, body);
+    const text = typeof reply.body === 'string' ? reply.body : JSON.stringify(reply.body);
+    return new Response(text, { status: reply.status ?? 200 });
+  });
+  vi.stubGlobal('fetch', stub);
+  return { calls };
+}
