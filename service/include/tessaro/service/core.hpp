@@ -3,6 +3,7 @@
 // The service core: one request in, one response (or a stream of chunks) out. The standalone
 // HTTP server and the desktop host's embedded front-end are thin adapters around this.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +19,9 @@ struct Request {
   std::string path;                            // "/api/vip/login", without query
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
+  // Set by a front-end that refused to read a body over Config::max_body_bytes (body then empty);
+  // the core answers it like any other oversized body.
+  bool body_too_large = false;
 };
 
 // Receives the chunks of a streamed response; returns false once the reader has gone away, so
@@ -44,6 +48,13 @@ struct Config {
   std::filesystem::path data_dir;            // database, key file and log live here
   size_t max_body_bytes = 64 * 1024 * 1024;  // documents carry images as data URLs
   std::shared_ptr<CodeSender> code_sender;   // null: codes go to the log only
+  bool log_codes = false;                    // with a code_sender: write codes to the log as well
+  // Leading zero bits the sign-in captcha's proof of work must reach: 16 takes a browser a few
+  // hundred milliseconds; tests lower it.
+  int captcha_difficulty_bits = 16;
+  // The service's clock; null means the system clock. Tests inject one to expire codes.
+  std::function<std::chrono::system_clock::time_point()> now;
+  bool log_to_stderr = true;  // the log file in data_dir is always written
 };
 
 class Service {

@@ -1,0 +1,130 @@
+#include <string>
+
+#include "account/account_store.hpp"
+#include "account/session_token.hpp"
+
+namespace tessaro::service::account {
+namespace {
+
+using storage::Transaction;
+
+std::optional<PendingCode> load_code(Transaction& tx, const std::string& phone) {
+  auto row =
+      tx.prepare("SELECT code_hash, sent_at, expires_at, tries FROM sms_codes WHERE phone = ?");
+  if (!row.bind_all(phone).step()) return std::nullopt;
+  return PendingCode{row.text(0), row.integer(1), row.integer(2), static_cast<int>(row.integer(3))};
+}
+
+// New accounts get a readable name from the number's last digits; the nickname stays empty
+// until the user picks one.
+std::string default_name(const std::string& phone) {
+  return "用户" + phone.substr(phone.size() - 4);
+}
+
+class SqliteAccountStore final : public AccountStore {
+ public:
+  explicit SqliteAccountStore(storage::Database& database) : m_db(database) {}
+
+  CodeIssue issue_code(const CodeRequest& request, int64_t now) override {
+    return m_db.write([&](Transaction& tx) {
+      tx.exec("DELETE FROM captcha_spent WHERE expires_at <= ?", now);
+      tx.exec("INSERT OR IGNORE INTO captcha_spent (nonce, expires_at) VALUES (?, ?)",
+              request.captcha_nonce, request.captcha_expires_at);
+      if (tx.changes() == 0) return CodeIssue{CodeIssue::Outcome::captcha_spent, 0};
+      const int64_t wait = seconds_until_resend(load_code(tx, request.phone), now);
+      if (wait > 0) return CodeIssue{CodeIssue::Outcome::too_soon, wait};
+      tx.exec(
+          "INSERT INTO sms_codes (phone, code_hash, sent_at, expires_at, tries) "
+          "VALUES (?, ?, ?, ?, 0) ON CONFLICT(phone) DO UPDATE SET "
+          "code_hash = excluded.code_hash, sent_at = excluded.sent_at, "
+          "expires_at = excluded.expires_at, tries = 0",
+          request.phone, request.code_hash, now, now + kCodeLifetimeSeconds);
+      return CodeIssue{CodeIssue::Outcome::issued, 0};
+    });
+  }
+
+  SignInOutcome sign_in(const SignIn& request, int64_t now) override {
+    return m_db.write([&](Transaction& tx) {
+      SignInOutcome outcome;
+      outcome.verdict = judge_code(load_code(tx, request.phone), request.code_hash, now);
+      if (outcome.verdict == CodeVerdict::wrong) {
+        tx.exec("UPDATE sms_codes SET tries = tries + 1 WHERE phone = ?", request.phone);
+      }
+      if (outcome.verdict != CodeVerdict::accepted) return outcome;
+
+      tx.exec("DELETE FROM sms_codes WHERE phone = ?", request.phone);
+      auto existing = tx.prepare("SELECT id FROM users WHERE phone = ?");
+      if (existing.bind_all(request.phone).step()) {
+        outcome.user_id = existing.integer(0);
+      } else {
+        tx.exec("INSERT INTO users (phone, name, created_at) VALUES (?, ?, ?)", request.phone,
+                default_name(request.phone), now);
+        outcome.user_id = tx.last_insert_id();
+        outcome.new_user = true;
+      }
+      tx.exec("DELETE FROM sessions WHERE expires_at <= ?", now);
+      tx.exec(
+          "INSERT INTO sessions (token_hash, user_id, device_id, created_at, expires_at) "
+          "VALUES (?, ?, ?, ?, ?)",
+          request.token_hash, outcome.user_id, request.device_id, now,
+          now + kSessionLifetimeSeconds);
+      return outcome;
+    });
+  }
+
+  std::optional<int64_t> user_for_token(const std::string& token_hash, int64_t now) override {
+    return m_db.read([&](Transaction& tx) -> std::optional<int64_t> {
+      auto row = tx.prepare("SELECT user_id FROM sessions WHERE token_hash = ? AND expires_at > ?");
+      if (!row.bind_all(token_hash, now).step()) return std::nullopt;
+      return row.integer(0);
+    });
+  }
+
+  bool revoke(const std::string& token_hash) override {
+    return m_db.write([&](Transaction& tx) {
+      tx.exec("DELETE FROM sessions WHERE token_hash = ?", token_hash);
+      return tx.changes() > 0;
+    });
+  }
+
+  std::optional<UserProfile> profile(int64_t user_id) override {
+    return m_db.read([&](Transaction& tx) -> std::optional<UserProfile> {
+      auto row =
+          tx.prepare("SELECT id, phone, nickname, name, email, avatar FROM users WHERE id = ?");
+      if (!row.bind_all(user_id).step()) return std::nullopt;
+      return UserProfile{row.integer(0), row.text(1), row.text(2),
+                         row.text(3),    row.text(4), row.text(5)};
+    });
+  }
+
+  bool update_profile(int64_t user_id, ProfileField field, const std::string& value) override {
+    // Column names come from this switch only, never from a request.
+    const char* sql = nullptr;
+    switch (field) {
+      case ProfileField::nickname:
+        sql = "UPDATE users SET nickname = ? WHERE id = ?";
+        break;
+      case ProfileField::email:
+        sql = "UPDATE users SET email = ? WHERE id = ?";
+        break;
+      case ProfileField::avatar:
+        sql = "UPDATE users SET avatar = ? WHERE id = ?";
+        break;
+    }
+    return m_db.write([&](Transaction& tx) {
+      tx.exec(sql, value, user_id);
+      return tx.changes() > 0;
+    });
+  }
+
+ private:
+  storage::Database& m_db;
+};
+
+}  // namespace
+
+std::unique_ptr<AccountStore> make_sqlite_account_store(storage::Database& database) {
+  return std::make_unique<SqliteAccountStore>(database);
+}
+
+}  // namespace tessaro::service::account

@@ -1,0 +1,22 @@
+#include "core/router.hpp"
+
+#include <stdexcept>
+
+namespace tessaro::service {
+
+void Router::post(std::string path, Handler handler, HttpStatusRule rule) {
+  add("POST", std::move(path), std::move(handler), rule);
+}
+
+void Router::add(std::string method, std::string path, Handler handler, HttpStatusRule rule) {
+  auto [it, inserted] =
+      m_routes.emplace(std::move(path), Route{std::move(method), std::move(handler), rule});
+  if (!inserted) throw std::logic_error("route registered twice: " + it->first);
+}
+
+const Route* Router::find(std::string_view path) const {
+  auto found = m_routes.find(std::string(path));
+  return found == m_routes.end() ? nullptr : &found->second;
+}
+
+}  // namespace tessaro::service

@@ -1,0 +1,187 @@
+#include <chrono>
+#include <stdexcept>
+#include <system_error>
+
+#include "account/account_store.hpp"
+#include "account/console_code_sender.hpp"
+#include "account/session_token.hpp"
+#include "core/auth.hpp"
+#include "core/context.hpp"
+#include "core/family.hpp"
+#include "core/reply.hpp"
+#include "core/router.hpp"
+#include "tessaro/service/core.hpp"
+
+namespace tessaro::service {
+namespace {
+
+// Codes go to the caller's sender and, when asked, to the log as well.
+class LoggingCodeSender final : public CodeSender {
+ public:
+  LoggingCodeSender(std::shared_ptr<CodeSender> inner, Logger& log)
+      : m_inner(std::move(inner)), m_console(log) {}
+  void send(const std::string& phone, const std::string& code) override {
+    m_console.send(phone, code);
+    m_inner->send(phone, code);
+  }
+
+ private:
+  std::shared_ptr<CodeSender> m_inner;
+  account::ConsoleCodeSender m_console;
+};
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string megabytes(size_t bytes) {
+  const size_t mb = bytes / (1024 * 1024);
+  return mb > 0 ? std::to_string(mb) + " MB" : std::to_string(bytes / 1024) + " KB";
+}
+
+class ServiceImpl final : public Service {
+ public:
+  explicit ServiceImpl(Config config) : m_config(std::move(config)) {
+    if (m_config.data_dir.empty()) throw std::runtime_error("no data folder given");
+    std::error_code error;
+    std::filesystem::create_directories(m_config.data_dir, error);
+    if (error) {
+      throw std::runtime_error("cannot create data folder " + m_config.data_dir.string() + ": " +
+                               error.message());
+    }
+    m_log = std::make_unique<Logger>(m_config.data_dir / "service.log", m_config.log_to_stderr);
+    m_secrets = std::make_unique<Secrets>(Secrets::load_or_create(m_config.data_dir));
+    try {
+      m_database = storage::Database::open(m_config.data_dir / "tessaro.db");
+    } catch (const storage::StorageError& failure) {
+      throw std::runtime_error(failure.what());
+    }
+    if (!m_config.code_sender) {
+      m_sender = std::make_shared<account::ConsoleCodeSender>(*m_log);
+    } else if (m_config.log_codes) {
+      m_sender = std::make_shared<LoggingCodeSender>(m_config.code_sender, *m_log);
+    } else {
+      m_sender = m_config.code_sender;
+    }
+    m_now = m_config.now ? m_config.now : [] { return std::chrono::system_clock::now(); };
+    m_context = std::make_unique<ServiceContext>(
+        ServiceContext{m_config, *m_database, *m_log, *m_secrets, *m_sender, m_now});
+
+    const auto families = all_families();
+    std::vector<storage::Migration> migrations;
+    for (const Family& family : families) {
+      migrations.insert(migrations.end(), family.migrations.begin(), family.migrations.end());
+    }
+    try {
+      for (const auto& id : m_database->migrate(migrations)) m_log->info("migrated " + id);
+    } catch (const storage::StorageError& failure) {
+      throw std::runtime_error(std::string("database migration failed: ") + failure.what());
+    }
+    for (const Family& family : families) family.register_routes(m_router, *m_context);
+    m_sessions = account::make_sqlite_account_store(*m_database);
+    m_log->info("service ready, data in " + m_config.data_dir.string());
+  }
+
+  Response handle(const Request& request) override {
+    const auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    Response response = dispatch(request, status);
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count();
+    // Method, path and outcome only: bodies and headers may carry codes, tokens or keys.
+    m_log->info(request.method + " " + request.path + " " + std::to_string(response.status) +
+                " Status " + std::to_string(status) + " " + std::to_string(micros / 1000) + "." +
+                std::to_string(micros % 1000 / 100) + " ms");
+    return response;
+  }
+
+ private:
+  Response dispatch(const Request& request, int& status) {
+    const auto finish = [&status](const Reply& reply, int http = 200) {
+      status = reply.status;
+      return envelope(reply, http);
+    };
+    if (request.method == "OPTIONS") {
+      Response response;
+      response.status = 204;
+      return response;
+    }
+    if (!starts_with(request.path, "/api/")) return finish(Reply::fail(404, "未找到"), 404);
+
+    const Route* route = m_router.find(request.path);
+    std::optional<int64_t> user;
+    const TimePoint now = m_now();
+    if (!is_public_path(request.path)) {
+      try {
+        user = authenticate(request, now);
+      } catch (const std::exception& failure) {
+        // A store fault is not an expired sign-in: answering 401 would sign the user out.
+        m_log->error(std::string("session lookup failed: ") + failure.what());
+        return finish(Reply::fail(500, "服务器内部错误，请稍后重试"));
+      }
+      if (!user) return finish(Reply::fail(401, "登录已过期，请重新登录"));
+    }
+    if (route == nullptr) return finish(Reply::fail(404, "接口不存在"));
+    const int refusal_http = route->http_rule == HttpStatusRule::mirror_refusals ? 0 : 200;
+    const auto answer = [&](const Reply& reply) {
+      const bool mirrored = refusal_http == 0 && reply.status != 200;
+      return finish(reply, mirrored ? transport_status(reply.status) : 200);
+    };
+    if (request.method != route->method) {
+      return answer(Reply::fail(405, "不支持的请求方法 " + request.method));
+    }
+    if (request.body_too_large || request.body.size() > m_config.max_body_bytes) {
+      return answer(Reply::fail(400, "请求内容过大，上限为 " + megabytes(m_config.max_body_bytes)));
+    }
+    nlohmann::json body = nlohmann::json::object();
+    if (!is_blank(request.body)) {
+      body = nlohmann::json::parse(request.body, nullptr, false);
+      if (body.is_discarded()) return answer(Reply::fail(400, "请求内容不是有效的 JSON"));
+      if (!body.is_object()) return answer(Reply::fail(400, "请求内容必须是 JSON 对象"));
+    }
+
+    const Call call{request, body, user, now};
+    try {
+      return answer(route->handler(call));
+    } catch (const std::exception& failure) {
+      m_log->error(request.path + " failed: " + failure.what());
+    } catch (...) {
+      m_log->error(request.path + " failed with an unknown error");
+    }
+    return answer(Reply::fail(500, "服务器内部错误，请稍后重试"));
+  }
+
+  std::optional<int64_t> authenticate(const Request& request, TimePoint now) {
+    const auto token = bearer_token(request);
+    if (!token) return std::nullopt;
+    const int64_t seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    return m_sessions->user_for_token(account::session_token_hash(*token), seconds);
+  }
+
+  static bool is_blank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  }
+
+  // A refusal's Status as a transport status; anything outside the HTTP error range is 500.
+  static int transport_status(int status) { return status >= 400 && status <= 599 ? status : 500; }
+
+  Config m_config;
+  std::unique_ptr<Logger> m_log;
+  std::unique_ptr<Secrets> m_secrets;
+  std::unique_ptr<storage::Database> m_database;
+  std::shared_ptr<CodeSender> m_sender;
+  std::function<TimePoint()> m_now;
+  std::unique_ptr<ServiceContext> m_context;
+  Router m_router;
+  std::unique_ptr<account::AccountStore> m_sessions;
+};
+
+}  // namespace
+
+std::unique_ptr<Service> Service::open(Config config) {
+  return std::make_unique<ServiceImpl>(std::move(config));
+}
+
+}  // namespace tessaro::service

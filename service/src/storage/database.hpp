@@ -1,0 +1,175 @@
+#pragma once
+
+// The only code that speaks SQL to SQLite. Stores of the path families build on it; nothing
+// above the storage layer sees a statement.
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tessaro::service::storage {
+
+// A failure of the database itself (disk full, corrupt file, SQL fault): exceptional, so it is
+// thrown; the router turns it into a server-failure envelope.
+class StorageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Connection;
+
+// A prepared statement borrowed from its connection's cache; reset and unbound when destroyed.
+class Statement {
+ public:
+  Statement(Connection& connection, sqlite3_stmt* statement);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement(Statement&& other) noexcept;
+
+  // Parameters are numbered from 1.
+  Statement& bind(int index, int64_t value);
+  Statement& bind(int index, int value) { return bind(index, static_cast<int64_t>(value)); }
+  Statement& bind(int index, double value);
+  Statement& bind(int index, std::string_view value);
+  Statement& bind(int index, const std::string& value) {
+    return bind(index, std::string_view(value));
+  }
+  Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+  Statement& bind(int index, std::nullptr_t);
+  template <typename T>
+  Statement& bind(int index, const std::optional<T>& value) {
+    return value ? bind(index, *value) : bind(index, nullptr);
+  }
+  template <typename... Args>
+  Statement& bind_all(const Args&... args) {
+    int index = 0;
+    (bind(++index, args), ...);
+    return *this;
+  }
+
+  // Steps once: true when a row is ready to read.
+  bool step();
+  // Steps to the end, for statements that return no rows.
+  void run();
+
+  int64_t integer(int column) const;
+  double real(int column) const;
+  std::string text(int column) const;
+  bool is_null(int column) const;
+
+ private:
+  Connection* m_connection;
+  sqlite3_stmt* m_statement;
+};
+
+// Handed to the work of one transaction; valid only inside it.
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection) : m_connection(connection) {}
+  Statement prepare(std::string_view sql);
+  // Runs a statement that returns no rows, with its parameters.
+  template <typename... Args>
+  void exec(std::string_view sql, const Args&... args) {
+    prepare(sql).bind_all(args...).run();
+  }
+  // Runs several statements without parameters (schema changes).
+  void exec_script(const std::string& sql);
+  int64_t last_insert_id() const;
+  int changes() const;
+
+ private:
+  Connection& m_connection;
+};
+
+struct Migration {
+  std::string id;   // unique and never changed once shipped, e.g. "account-1-users"
+  std::string sql;  // one or more statements
+};
+
+class Database {
+ public:
+  // Opens or creates the file in WAL mode with a busy time-out. Throws StorageError.
+  static std::unique_ptr<Database> open(const std::filesystem::path& file,
+                                        size_t max_connections = 8);
+  ~Database();
+
+  // Applies, in order and each in its own transaction, the migrations not applied before.
+  // Returns the ids it applied.
+  std::vector<std::string> migrate(const std::vector<Migration>& migrations);
+
+  // Runs `work(Transaction&)` in one read transaction and returns what it returns.
+  template <typename Work>
+  auto read(Work&& work) {
+    return run(false, std::forward<Work>(work));
+  }
+  // Runs `work(Transaction&)` in one write transaction (taken at once, so two writers queue on
+  // the busy time-out rather than failing); rolled back when work throws.
+  template <typename Work>
+  auto write(Work&& work) {
+    return run(true, std::forward<Work>(work));
+  }
+
+ private:
+  explicit Database(std::filesystem::path file, size_t max_connections);
+
+  class Lease {
+   public:
+    Lease(Database& database, Connection* connection)
+        : m_database(database), m_connection(connection) {}
+    ~Lease() { m_database.release(m_connection); }
+    Connection& operator*() const { return *m_connection; }
+
+   private:
+    Database& m_database;
+    Connection* m_connection;
+  };
+
+  template <typename Work>
+  auto run(bool writing, Work&& work) {
+    Lease lease(*this, acquire());
+    begin(*lease, writing);
+    Transaction transaction(*lease);
+    try {
+      if constexpr (std::is_void_v<decltype(work(transaction))>) {
+        work(transaction);
+        commit(*lease);
+      } else {
+        auto result = work(transaction);
+        commit(*lease);
+        return result;
+      }
+    } catch (...) {
+      rollback(*lease);
+      throw;
+    }
+  }
+
+  Connection* acquire();
+  void release(Connection* connection);
+  void begin(Connection& connection, bool writing);
+  void commit(Connection& connection);
+  void rollback(Connection& connection) noexcept;
+  std::unique_ptr<Connection> connect();
+
+  std::filesystem::path m_file;
+  size_t m_max_connections;
+  std::mutex m_mutex;
+  std::condition_variable m_available;
+  std::vector<std::unique_ptr<Connection>> m_all;
+  std::vector<Connection*> m_idle;
+};
+
+}  // namespace tessaro::service::storage
