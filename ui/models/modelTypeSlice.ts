@@ -1,4 +1,4 @@
-import { createSlice } from '@reduxjs/toolkit';
+import { createSlice, isAnyOf } from '@reduxjs/toolkit';
 import { errorMessage } from '../core/request';
 import { postService } from '../core/serviceCall';
 import { createAppAsyncThunk } from '../core/thunk';
@@ -12,6 +12,14 @@ export interface ModelType {
   model_icon: string;
   default_provider?: string;
   [field: string]: unknown;
+}
+
+/** What a create sends: a name, a lower-case value, free text and an icon data URL or "". */
+export interface ModelTypeFields {
+  type_name: string;
+  type_value: string;
+  description: string;
+  model_icon: string;
 }
 
 export interface ModelTypeState {
@@ -43,21 +51,45 @@ export const getModelTypeList = createAppAsyncThunk(
   },
 );
 
+/** Creates a type; resolves with the type as sent plus the service's new `type_id`. */
+export const createModelType = createAppAsyncThunk(
+  'modelType/createModelType',
+  async (fields: ModelTypeFields, { rejectWithValue }) => {
+    const { type_name, type_value, description, model_icon } = fields;
+    const sent = { type_name, type_value, description, model_icon };
+    try {
+      const reply = await postService(
+        '/api/vip/lumo_chat/create_model_type',
+        sent,
+        '创建模型类型失败',
+      );
+      return { ...sent, type_id: reply.TypeId as ModelType['type_id'] } as ModelType;
+    } catch (error) {
+      return rejectWithValue(errorMessage(error) || '创建模型类型失败');
+    }
+  },
+);
+
 const modelTypeSlice = createSlice({
   name: 'modelType',
   initialState: initialModelTypeState,
   reducers: {},
   extraReducers: (builder) => {
     builder
-      .addCase(getModelTypeList.pending, (state) => {
+      .addCase(getModelTypeList.fulfilled, (state, action) => {
+        state.modelTypes = action.payload;
+      })
+      .addCase(createModelType.fulfilled, (state, action) => {
+        state.modelTypes.push(action.payload);
+      })
+      .addMatcher(isAnyOf(getModelTypeList.pending, createModelType.pending), (state) => {
         state.loading = true;
         state.error = null;
       })
-      .addCase(getModelTypeList.fulfilled, (state, action) => {
+      .addMatcher(isAnyOf(getModelTypeList.fulfilled, createModelType.fulfilled), (state) => {
         state.loading = false;
-        state.modelTypes = action.payload;
       })
-      .addCase(getModelTypeList.rejected, (state, action) => {
+      .addMatcher(isAnyOf(getModelTypeList.rejected, createModelType.rejected), (state, action) => {
         state.loading = false;
         state.error = action.payload ?? action.error.message ?? null;
       });
