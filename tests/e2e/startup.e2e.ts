@@ -50,10 +50,10 @@ describe('start-up in the browser', () => {
       { token, record, phone },
     );
     const counts = countRequests(page, [MODEL_LIST, PROVIDER_LIST]);
-    const replies: number[] = [];
-    page.on('response', async (response) => {
-      if (new URL(response.url()).pathname === MODEL_LIST) {
-        replies.push(((await response.json()) as { Status: number }).Status);
+    const sentAuth: (string | undefined)[] = [];
+    page.on('request', (request) => {
+      if (new URL(request.url()).pathname === MODEL_LIST) {
+        sentAuth.push(request.headers()['authorization']);
       }
     });
 
@@ -62,6 +62,6 @@ describe('start-up in the browser', () => {
     await page.waitForTimeout(1000);
     expect(await pathname()).toBe('/');
     expect(counts).toEqual({ [MODEL_LIST]: 1, [PROVIDER_LIST]: 1 });
-    expect(replies).toEqual([200]);
+    expect(sentAuth).toEqual([`Bearer ${token}`]);
   });
 });
