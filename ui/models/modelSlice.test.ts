@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { makeStore } from '../core/store';
+import { makeStore, type AppStore } from '../core/store';
 import { fakeWrapperService } from '../test/fakeService';
 import {
   createModel,
@@ -49,35 +49,35 @@ describe('model operations', () => {
   it.each([
     {
       name: 'disable keeps the model with is_valid 0',
-      run: () => disableModel(2),
+      run: (s: AppStore) => s.dispatch(disableModel(2)),
       path: 'disable_model',
       body: { model_id: 2 },
       models: [model(1), model(2, 0)],
     },
     {
       name: 'enable sets is_valid 1',
-      run: () => enableModel(2),
+      run: (s: AppStore) => s.dispatch(enableModel(2)),
       path: 'enable_model',
       body: { model_id: 2 },
       models: [model(1), model(2, 1)],
     },
     {
       name: 'delete removes the model',
-      run: () => deleteModel(1),
+      run: (s: AppStore) => s.dispatch(deleteModel(1)),
       path: 'delete_model',
       body: { model_id: 1 },
       models: [model(2, 0)],
     },
     {
       name: 'create sends the four fields and leaves the list to the caller',
-      run: () => createModel({ ...fields, model_id: 9 } as typeof fields),
+      run: (s: AppStore) => s.dispatch(createModel({ ...fields, model_id: 9 } as typeof fields)),
       path: 'create_model',
       body: fields,
       models: [model(1), model(2, 0)],
     },
     {
       name: 'update sends the id and the four fields',
-      run: () => updateModel({ ...fields, model_id: 1 }),
+      run: (s: AppStore) => s.dispatch(updateModel({ ...fields, model_id: 1 })),
       path: 'update_model',
       body: { model_id: 1, ...fields },
       models: [model(1), model(2, 0)],
@@ -85,7 +85,7 @@ describe('model operations', () => {
   ])('$name', async ({ run, path, body, models }) => {
     service = fakeWrapperService(() => ({ Status: 200 }));
     const store = storeWith([model(1), model(2, 0)]);
-    const outcome = await store.dispatch(run());
+    const outcome = await run(store);
     expect(outcome.meta.requestStatus).toBe('fulfilled');
     expect(service.calls).toEqual([
       expect.objectContaining({ path: `/api/vip/lumo_chat/${path}`, body }),
