@@ -1,9 +1,10 @@
-import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
+import { createSlice, isAnyOf, type PayloadAction } from '@reduxjs/toolkit';
 import toast from 'react-hot-toast';
 import { errorMessage } from '../core/request';
 import { createAppAsyncThunk } from '../core/thunk';
-import { getModelList } from '../models/modelSlice';
-import { getProviderList } from '../models/providerSlice';
+import { postService } from '../core/serviceCall';
+import { getModelList, resetModelState } from '../models/modelSlice';
+import { getProviderList, resetProviderState } from '../models/providerSlice';
 import { takeDeviceId } from './deviceId';
 import { loginWithCode, sendLoginSms, type LoginReply } from './loginRequests';
 import { readStoredUser, type UserRecord } from './storedUser';
@@ -80,6 +81,110 @@ export const loadUserInfoFromStorage = createAppAsyncThunk(
   },
 );
 
+/** The stored record, or an empty one when it is absent or unreadable. */
+function storedRecordOrEmpty(): UserRecord {
+  try {
+    return readStoredUser() ?? {};
+  } catch {
+    return {};
+  }
+}
+
+export const fetchUserProfile = createAppAsyncThunk(
+  'user/fetchUserProfile',
+  async (_: void, { rejectWithValue }) => {
+    try {
+      const reply = await postService('/api/vip/user_profile', {}, '获取用户资料失败');
+      console.log(reply);
+      const profile =
+        reply.UserProfile !== null && typeof reply.UserProfile === 'object'
+          ? (reply.UserProfile as Partial<UserRecord>)
+          : {};
+      const record: UserRecord = { ...storedRecordOrEmpty(), ...profile };
+      localStorage.setItem('userInfo', JSON.stringify(record));
+      return record;
+    } catch (error) {
+      toast.error('获取用户资料失败，请稍后重试');
+      return rejectWithValue(errorMessage(error) || '获取用户资料失败');
+    }
+  },
+);
+
+type ProfileField = 'nickname' | 'avatar' | 'email';
+
+/** One profile field change: the request, then the stored record with that field replaced. */
+function profileUpdate(
+  type: string,
+  path: string,
+  bodyField: string,
+  recordField: ProfileField,
+  fallback: string,
+  failureToast: string,
+) {
+  return createAppAsyncThunk(type, async (value: string, { rejectWithValue }) => {
+    if (!localStorage.getItem('token')) {
+      toast.error('未登录');
+      return rejectWithValue('未登录');
+    }
+    try {
+      await postService(path, { [bodyField]: value }, fallback);
+    } catch (error) {
+      toast.error(failureToast);
+      return rejectWithValue(errorMessage(error) || fallback);
+    }
+    const record: UserRecord = { ...storedRecordOrEmpty(), [recordField]: value };
+    // A sign-out while the request was out must not bring a user record back.
+    if (localStorage.getItem('token')) localStorage.setItem('userInfo', JSON.stringify(record));
+    return record;
+  });
+}
+
+export const updateNickname = profileUpdate(
+  'user/updateNickname',
+  '/api/vip/update_nickname',
+  'newNickname',
+  'nickname',
+  '更新昵称失败',
+  '更新昵称失败，请稍后重试',
+);
+
+export const updateAvatar = profileUpdate(
+  'user/updateAvatar',
+  '/api/vip/update_avatar',
+  'newAvatar',
+  'avatar',
+  '更新头像失败',
+  '更新头像失败，请稍后重试',
+);
+
+export const updateEmail = profileUpdate(
+  'user/updateEmail',
+  '/api/vip/update_email',
+  'newEmail',
+  'email',
+  '更新电子邮件失败',
+  '更新电子邮件失败，请稍后重试',
+);
+
+export const logout = createAppAsyncThunk(
+  'user/logout',
+  async (_: void, { dispatch, rejectWithValue }) => {
+    let reply;
+    try {
+      reply = await postService('/api/vip/logout', undefined, '退出登录失败');
+    } catch (error) {
+      toast.error('退出登录失败，请稍后重试');
+      return rejectWithValue(errorMessage(error) || '退出登录失败');
+    }
+    for (const key of ['userInfo', 'token', 'deviceid', 'tel']) localStorage.removeItem(key);
+    dispatch(userSlice.actions.resetLoginState());
+    dispatch(resetModelState());
+    dispatch(resetProviderState());
+    toast.success('退出登录成功');
+    return reply;
+  },
+);
+
 const userSlice = createSlice({
   name: 'user',
   initialState: initialUserState,
@@ -132,7 +237,23 @@ const userSlice = createSlice({
       })
       .addCase(loadUserInfoFromStorage.fulfilled, (state, action) => {
         state.userInfo = action.payload;
-      });
+      })
+      .addCase(logout.fulfilled, (state) => {
+        state.loading = false;
+        state.userInfo = null;
+      })
+      .addMatcher(
+        isAnyOf(
+          fetchUserProfile.fulfilled,
+          updateNickname.fulfilled,
+          updateAvatar.fulfilled,
+          updateEmail.fulfilled,
+        ),
+        (state, action) => {
+          state.loading = false;
+          state.userInfo = action.payload;
+        },
+      );
   },
 });
 
