@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "core/asset_table.hpp"
+#include "platform/engine.hpp"
+
+namespace tessaro::app {
+
+// Answers the private scheme: `/api/` goes to the embedded service when there is one, every other
+// path to the compiled-in interface files.
+class SchemeRouter {
+ public:
+  using ApiHandler = std::function<void(std::shared_ptr<platform::SchemeRequest>)>;
+
+  SchemeRouter(const AssetTable& assets, ApiHandler api)
+      : m_assets(assets), m_api(std::move(api)) {}
+
+  void handle(const std::shared_ptr<platform::SchemeRequest>& request) const;
+
+ private:
+  const AssetTable& m_assets;
+  ApiHandler m_api;
+};
+
+// Whether a request path belongs to the service rather than to the interface.
+bool is_api_path(std::string_view path);
+
+}  // namespace tessaro::app

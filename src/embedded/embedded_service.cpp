@@ -1,0 +1,148 @@
+#include "embedded_service.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "assets/asset_path.hpp"
+
+namespace tessaro::embedded {
+
+struct EmbeddedService::State {
+  platform::Engine* engine;
+  std::shared_ptr<service::Service> service;
+  std::mutex mutex;
+  std::condition_variable idle;
+  size_t running = 0;
+  bool closed = false;
+  // Requests waiting for their answer; touched on the main thread only.
+  std::map<uint64_t, std::shared_ptr<platform::SchemeRequest>> waiting;
+  uint64_t next_id = 1;
+
+  // Runs `fn` on the main thread unless the program is shutting down.
+  bool post(std::function<void()> fn) {
+    std::lock_guard lock(mutex);
+    if (closed) return false;
+    engine->dispatch(std::move(fn));
+    return true;
+  }
+
+  void finished() {
+    std::lock_guard lock(mutex);
+    --running;
+    idle.notify_all();
+  }
+
+  std::shared_ptr<platform::SchemeRequest> take(uint64_t id) {
+    auto it = waiting.find(id);
+    if (it == waiting.end()) return nullptr;
+    auto request = std::move(it->second);
+    waiting.erase(it);
+    return request;
+  }
+};
+
+namespace {
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;  // EPIPE: the page stopped reading
+    }
+    bytes.remove_prefix(static_cast<size_t>(wrote));
+  }
+  return true;
+}
+
+service::Response failure(const char* message) {
+  service::Response response;
+  response.status = 500;
+  response.headers = {{"Content-Type", "application/json"}};
+  response.body = std::string(R"({"Status":500,"Message":")") + message + "\"}";
+  return response;
+}
+
+}  // namespace
+
+EmbeddedService::EmbeddedService(platform::Engine& engine,
+                                 std::shared_ptr<service::Service> service)
+    : m_state(std::make_shared<State>()) {
+  m_state->engine = &engine;
+  m_state->service = std::move(service);
+}
+
+EmbeddedService::~EmbeddedService() {
+  shut_down(std::chrono::milliseconds(0));
+}
+
+void EmbeddedService::handle(std::shared_ptr<platform::SchemeRequest> request) {
+  service::Request call{request->method(), assets::percent_decode(request->path()),
+                        request->headers(), request->body()};
+  const uint64_t id = m_state->next_id++;
+  m_state->waiting.emplace(id, std::move(request));
+  {
+    std::lock_guard lock(m_state->mutex);
+    ++m_state->running;
+  }
+
+  std::thread([state = m_state, id, call = std::move(call)]() {
+    service::Response response;
+    try {
+      response = state->service->handle(call);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "tessaro: service call %s failed: %s\n", call.path.c_str(),
+                   error.what());
+      response = failure("internal error");
+    }
+
+    if (!response.stream) {
+      state->post([state, id, response = std::move(response)]() mutable {
+        if (auto request = state->take(id))
+          request->respond(
+              {response.status, std::move(response.headers), std::move(response.body)});
+      });
+      return state->finished();
+    }
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      state->post([state, id] {
+        if (auto request = state->take(id)) {
+          service::Response broken = failure("cannot stream the answer");
+          request->respond({broken.status, broken.headers, broken.body});
+        }
+      });
+      return state->finished();
+    }
+    const int read_end = fds[0];
+    const int write_end = fds[1];
+    const bool posted = state->post(
+        [state, id, read_end, status = response.status, headers = response.headers]() mutable {
+          auto request = state->take(id);
+          if (!request) return (void)::close(read_end);
+          request->respond({status, std::move(headers), {}, read_end});
+        });
+    if (!posted) ::close(read_end);
+    response.stream([write_end](std::string_view chunk) { return write_all(write_end, chunk); });
+    ::close(write_end);
+    state->finished();
+  }).detach();
+}
+
+bool EmbeddedService::shut_down(std::chrono::milliseconds limit) {
+  // Unanswered requests are released here, on the main thread, where the web view expects them.
+  m_state->waiting.clear();
+  std::unique_lock lock(m_state->mutex);
+  m_state->closed = true;
+  return m_state->idle.wait_for(lock, limit, [&] { return m_state->running == 0; });
+}
+
+}  // namespace tessaro::embedded

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "platform/engine.hpp"
+#include "tessaro/service/core.hpp"
+
+namespace tessaro::embedded {
+
+// The service inside the desktop process: each `/api/` request of the web view runs on a worker
+// thread, and its answer comes back on the main thread; a streamed answer reaches the page
+// chunk by chunk through a pipe.
+class EmbeddedService {
+ public:
+  EmbeddedService(platform::Engine& engine, std::shared_ptr<service::Service> service);
+  ~EmbeddedService();
+
+  // Main thread.
+  void handle(std::shared_ptr<platform::SchemeRequest> request);
+
+  // Stops delivering answers and waits up to `limit` for running calls; false when some are
+  // still running (a stream the page stopped reading ends on its own when the pipe closes).
+  bool shut_down(std::chrono::milliseconds limit);
+
+ private:
+  struct State;
+  std::shared_ptr<State> m_state;
+};
+
+}  // namespace tessaro::embedded

@@ -1,0 +1,107 @@
+// The desktop host: one frameless window whose web view shows the compiled-in interface.
+#include <glib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/app_config.hpp"
+#include "app/data_dirs.hpp"
+#include "app/embedded_files.hpp"
+#include "app/host_operations.hpp"
+#include "app/scheme_router.hpp"
+#include "platform/engine.hpp"
+
+#if TESSARO_EMBED_SERVICE
+#include "embedded/embedded_service.hpp"
+#include "embedded/notify_code_sender.hpp"
+#endif
+
+namespace fs = std::filesystem;
+using namespace tessaro;
+
+namespace {
+
+void make_folder(const fs::path& path) {
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error)
+    std::fprintf(stderr, "tessaro: cannot create %s: %s\n", path.c_str(), error.message().c_str());
+}
+
+}  // namespace
+
+int main() {
+  // A streamed answer whose reader went away must end the stream, not the process.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  const app::AppIdentity identity = app::app_identity();
+  const app::DataDirs dirs =
+      app::data_dirs(g_get_user_data_dir(), g_get_user_cache_dir(), identity.identifier);
+  make_folder(dirs.web_view);
+  make_folder(dirs.web_view_cache);
+
+  platform::WebViewConfig web_view{dirs.web_view, dirs.web_view_cache,
+                                   /*automation=*/g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr,
+                                   identity.name, identity.version};
+  auto created = platform::create_engine(app::main_window_config(), web_view);
+  if (!created) {
+    std::fprintf(stderr, "tessaro: fatal: %s\n", created.error().message.c_str());
+    return 1;
+  }
+  platform::Engine& engine = *created.value();
+
+  const AssetTable assets(generated::interface_assets());
+  app::SchemeRouter::ApiHandler api;
+#if TESSARO_EMBED_SERVICE
+  make_folder(dirs.service);
+  std::unique_ptr<embedded::EmbeddedService> service;
+  try {
+    service::Config config;
+    config.data_dir = dirs.service;
+    config.code_sender = std::make_shared<embedded::NotifyCodeSender>();
+    service = std::make_unique<embedded::EmbeddedService>(
+        engine, service::Service::open(std::move(config)));
+    api = [&service](std::shared_ptr<platform::SchemeRequest> request) {
+      service->handle(std::move(request));
+    };
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tessaro: the embedded service cannot start: %s\n", error.what());
+    api = [](std::shared_ptr<platform::SchemeRequest> request) {
+      request->respond({503,
+                        {{"Content-Type", "application/json"}},
+                        R"({"Status":500,"Message":"本地服务无法启动"})"});
+    };
+  }
+#endif
+  const app::SchemeRouter router(assets, api);
+  engine.register_scheme(app::kScheme, [&router](std::shared_ptr<platform::SchemeRequest> request) {
+    router.handle(request);
+  });
+
+  app::HostOperations operations(engine, identity, "main");
+  engine.set_message_handler([&operations](std::string_view message, platform::ReplyFn reply) {
+    operations.handle_message(message, reply);
+  });
+  engine.set_drop_handler(
+      [&operations](const platform::DropEvent& event) { operations.handle_drop(event); });
+  engine.set_page_handler([&operations] { operations.page_replaced(); });
+
+  for (std::string_view script :
+       {generated::bridge_js(), generated::drag_region_js(), generated::link_open_js()})
+    engine.add_document_start_script(std::string(script));
+
+  engine.navigate(app::start_url());
+  const int code = engine.run();
+
+#if TESSARO_EMBED_SERVICE
+  if (service && !service->shut_down(std::chrono::seconds(3))) {
+    // A call still runs inside the service; leave without tearing it down under its feet.
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+#endif
+  return code;
+}

@@ -1,0 +1,66 @@
+#include "engine.hpp"
+
+#include "drag_drop.hpp"
+#include "scheme_handler.hpp"
+#include "script_bridge.hpp"
+
+namespace tessaro::platform {
+
+Result<std::unique_ptr<Engine>> create_engine(const WindowConfig& window,
+                                              const WebViewConfig& web_view) {
+  if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+  return std::unique_ptr<Engine>(std::make_unique<gtk::GtkEngine>(window, web_view));
+}
+
+}  // namespace tessaro::platform
+
+namespace tessaro::platform::gtk {
+
+GtkEngine::GtkEngine(const WindowConfig& window, const WebViewConfig& web_view) {
+  create_window(window);
+  create_web_view(web_view);
+  gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+  track_presses();
+  gtk_widget_show(GTK_WIDGET(m_view));
+  if (window.visible) {
+    gtk_widget_show(GTK_WIDGET(m_window));
+    if (window.focused) gtk_window_present(m_window);
+  }
+}
+
+GtkEngine::~GtkEngine() {
+  m_drag_drop.reset();
+  if (!m_destroyed && m_window) gtk_widget_destroy(GTK_WIDGET(m_window));
+  if (m_content) g_object_unref(m_content);
+  if (m_context) g_object_unref(m_context);
+}
+
+void GtkEngine::dispatch_impl(std::function<void()> fn) {
+  auto* task = new std::function<void()>(std::move(fn));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+int GtkEngine::run_impl() {
+  if (m_destroyed) return 0;
+  m_running = true;
+  gtk_main();
+  m_running = false;
+  return 0;
+}
+
+void GtkEngine::on_destroy(GtkWidget*, gpointer self) {
+  auto* engine = static_cast<GtkEngine*>(self);
+  engine->m_destroyed = true;
+  engine->m_window = nullptr;
+  engine->m_view = nullptr;
+  // Closing the main window ends the program.
+  if (engine->m_running) gtk_main_quit();
+}
+
+}  // namespace tessaro::platform::gtk

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "platform/engine.hpp"
+
+namespace tessaro::platform::gtk {
+
+// The page-to-host channel: the page posts a JSON text and awaits the host's JSON text answer.
+class GtkScriptBridge {
+ public:
+  static constexpr const char* kChannel = "tessaro";
+
+  GtkScriptBridge(WebKitUserContentManager* manager, MessageHandler handler);
+
+ private:
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  MessageHandler m_handler;
+};
+
+}  // namespace tessaro::platform::gtk

@@ -1,0 +1,121 @@
+#include <string_view>
+
+#include "compat.hpp"
+#include "drag_drop.hpp"
+#include "engine.hpp"
+#include "scheme_handler.hpp"
+#include "script_bridge.hpp"
+
+namespace tessaro::platform::gtk {
+namespace {
+
+bool has_scheme(std::string_view uri, std::string_view scheme) {
+  return uri.size() > scheme.size() && uri.substr(0, scheme.size()) == scheme &&
+         uri[scheme.size()] == ':';
+}
+
+bool opens_outside(std::string_view uri) {
+  return has_scheme(uri, "http") || has_scheme(uri, "https") || has_scheme(uri, "mailto") ||
+         has_scheme(uri, "tel");
+}
+
+}  // namespace
+
+void GtkEngine::create_web_view(const WebViewConfig& config) {
+  m_context = compat::new_context_with_storage(config.data_dir.c_str(), config.cache_dir.c_str());
+  m_content = webkit_user_content_manager_new();
+  if (config.automation) enable_automation(config);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+  m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context,
+                                        "user-content-manager", m_content, "settings", settings,
+                                        "is-controlled-by-automation", config.automation, nullptr));
+  g_object_unref(settings);
+  g_signal_connect(m_view, "decide-policy", G_CALLBACK(&GtkEngine::on_decide_policy), this);
+  g_signal_connect(m_view, "load-changed", G_CALLBACK(&GtkEngine::on_load_changed), this);
+  g_signal_connect(m_view, "close", G_CALLBACK(&GtkEngine::on_view_close), this);
+}
+
+void GtkEngine::register_scheme_impl(const std::string& scheme, SchemeHandler handler) {
+  m_scheme = scheme;
+  m_scheme_handler = std::make_unique<GtkSchemeHandler>(m_context, scheme, std::move(handler));
+}
+
+void GtkEngine::add_script_impl(const std::string& source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(m_content, script);
+  webkit_user_script_unref(script);
+}
+
+void GtkEngine::set_message_handler_impl(MessageHandler handler) {
+  m_bridge = std::make_unique<GtkScriptBridge>(m_content, std::move(handler));
+}
+
+void GtkEngine::set_drop_handler_impl(DropHandler handler) {
+  m_drag_drop = std::make_unique<GtkDragDrop>(GTK_WIDGET(m_view), std::move(handler));
+}
+
+void GtkEngine::set_page_handler_impl(PageHandler handler) {
+  m_page_handler = std::move(handler);
+}
+
+void GtkEngine::navigate_impl(const std::string& url) {
+  if (m_view) webkit_web_view_load_uri(m_view, url.c_str());
+}
+
+void GtkEngine::eval_impl(const std::string& script) {
+  if (!m_view) return;
+  webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+void GtkEngine::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* engine = static_cast<GtkEngine*>(self);
+  if (event == WEBKIT_LOAD_COMMITTED && engine->m_page_handler) engine->m_page_handler();
+}
+
+void GtkEngine::on_view_close(WebKitWebView*, gpointer self) {
+  auto* engine = static_cast<GtkEngine*>(self);
+  if (engine->m_window) gtk_widget_destroy(GTK_WIDGET(engine->m_window));
+}
+
+// The page scripts open outside links themselves; this catches what they cannot see (window.open,
+// links activated without a click) so the window never leaves the interface or opens another.
+gboolean GtkEngine::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self) {
+  auto* engine = static_cast<GtkEngine*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri_text = webkit_uri_request_get_uri(request);
+  std::string uri = uri_text ? uri_text : "";
+  const bool user_gesture = webkit_navigation_action_is_user_gesture(action);
+
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    if (user_gesture && opens_outside(uri)) engine->open_url(uri, [](Result<void>) {});
+    return TRUE;
+  }
+
+  // Frames the page loads by script (captcha, embeds) may come from anywhere; what the user
+  // follows by clicking or submitting must stay inside the interface.
+  WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+  const bool followed = kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+                        kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
+                        kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
+  if (followed && !engine->m_scheme.empty() && !has_scheme(uri, engine->m_scheme)) {
+    webkit_policy_decision_ignore(decision);
+    if (user_gesture && opens_outside(uri)) engine->open_url(uri, [](Result<void>) {});
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace tessaro::platform::gtk
