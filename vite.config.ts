@@ -1,11 +1,12 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+import mathjaxAssets from './ui/core/mathjaxVitePlugin';
 
 // The interface lives in ui/; its build output in dist/ is compiled into the host.
 export default defineConfig({
   root: 'ui',
   publicDir: 'public',
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), mathjaxAssets()],
   build: { outDir: '../dist', emptyOutDir: true },
 });

@@ -1,42 +1,124 @@
-import { createContext, useContext, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, type ReactNode } from 'react';
+import { MATHJAX_BASE_PATH, MATHJAX_FONT_PATH, MATHJAX_SCRIPT_PATH } from './mathjaxPaths';
 
-// Holds the math typesetter's configuration for everything below the application root. The
-// typesetter itself is loaded by the conversation view when it first needs it.
-export interface MathJaxSettings {
-  version: 3;
-  config: Record<string, unknown>;
+// The math typesetter (MathJax 3, TeX and MathML in, CommonHTML out), loaded once by the
+// application root from the copy served with the interface. Message bodies typeset themselves
+// through `typesetElement` once it has finished loading; until then math stays as typed.
+
+interface MathJaxGlobal {
+  startup?: { defaultPageReady(): Promise<void> };
+  typesetPromise?(elements?: Element[]): Promise<void>;
+  typesetClear?(elements?: Element[]): void;
+  [key: string]: unknown;
 }
 
-export const defaultMathJaxSettings: MathJaxSettings = {
-  version: 3,
-  config: {
+declare global {
+  interface Window {
+    MathJax?: MathJaxGlobal | Record<string, unknown>;
+  }
+}
+
+/** Address of the typesetter's script; a build setting, the local copy by default. */
+export const MATHJAX_SCRIPT_URL: string = import.meta.env.VITE_MATHJAX_URL || MATHJAX_SCRIPT_PATH;
+
+/** Class the typesetter skips (its usual one). */
+export const MATHJAX_IGNORE_CLASS = 'tex2jax_ignore';
+const TYPESET_MARK = 'data-typeset';
+
+let ready = false;
+let loadStarted = false;
+
+function typesetter(): MathJaxGlobal | undefined {
+  return window.MathJax as MathJaxGlobal | undefined;
+}
+
+/** Typesets the pending elements of class "math" once the typesetter is up. */
+async function pageReady(): Promise<void> {
+  const mathJax = typesetter();
+  await mathJax?.startup?.defaultPageReady();
+  ready = true;
+  const pending = Array.from(document.querySelectorAll(`.math:not([${TYPESET_MARK}])`));
+  if (pending.length > 0 && mathJax?.typesetPromise) {
+    await mathJax.typesetPromise(pending);
+    for (const element of pending) element.setAttribute(TYPESET_MARK, 'true');
+  }
+}
+
+/** The typesetter's global configuration, installed before its script is added. */
+export function mathJaxConfig() {
+  return {
+    loader: { load: ['input/tex', 'output/chtml'], paths: { mathjax: MATHJAX_BASE_PATH } },
     tex: {
-      inlineMath: [
-        ['$', '$'],
-        ['\\(', '\\)'],
-      ],
+      inlineMath: [['$', '$']],
       displayMath: [
         ['$$', '$$'],
         ['\\[', '\\]'],
       ],
+      processEscapes: false,
     },
-  },
-};
+    options: {
+      renderActions: { addMenu: [] },
+      skipHtmlTags: ['script', 'noscript', 'style', 'textarea', 'pre', 'code'],
+      ignoreHtmlClass: MATHJAX_IGNORE_CLASS,
+    },
+    chtml: {
+      scale: 0.9,
+      minScale: 0.5,
+      displayAlign: 'left',
+      displayIndent: '0em',
+      adaptiveCSS: true,
+      fontURL: MATHJAX_FONT_PATH,
+    },
+    startup: { typeset: false, pageReady },
+  };
+}
 
-const MathJaxSettingsContext = createContext<MathJaxSettings>(defaultMathJaxSettings);
+/** Installs the configuration and adds the script, once per document. */
+export function loadMathJax(src: string = MATHJAX_SCRIPT_URL): void {
+  if (loadStarted || typeof document === 'undefined') return;
+  loadStarted = true;
+  window.MathJax = mathJaxConfig();
+  const script = document.createElement('script');
+  script.src = src;
+  script.async = true;
+  script.id = 'MathJax-script';
+  script.onerror = () => console.error('数学公式排版器加载失败:', src);
+  document.head.appendChild(script);
+}
 
-export function MathJaxProvider({
-  settings = defaultMathJaxSettings,
-  children,
-}: {
-  settings?: MathJaxSettings;
-  children: ReactNode;
-}) {
+export function isMathJaxReady(): boolean {
+  return ready && typeof typesetter()?.typesetPromise === 'function';
+}
+
+/** Typesets one element when the typesetter is ready; a failure is only logged. */
+export function typesetElement(element: Element): void {
+  if (!isMathJaxReady()) return;
+  const mathJax = typesetter()!;
+  try {
+    // The element's HTML was replaced: forget what was typeset in it before.
+    mathJax.typesetClear?.([element]);
+    mathJax.typesetPromise!([element]).catch((error: unknown) =>
+      console.error('公式排版失败:', error),
+    );
+  } catch (error) {
+    console.error('公式排版失败:', error);
+  }
+}
+
+const MathJaxContext = createContext<{ typeset: (element: Element) => void }>({
+  typeset: typesetElement,
+});
+
+/** Loads the typesetter when the application root mounts. */
+export function MathJaxProvider({ children }: { children: ReactNode }) {
+  useEffect(() => loadMathJax(), []);
   return (
-    <MathJaxSettingsContext.Provider value={settings}>{children}</MathJaxSettingsContext.Provider>
+    <MathJaxContext.Provider value={{ typeset: typesetElement }}>
+      {children}
+    </MathJaxContext.Provider>
   );
 }
 
-export function useMathJaxSettings(): MathJaxSettings {
-  return useContext(MathJaxSettingsContext);
+export function useMathJax() {
+  return useContext(MathJaxContext);
 }

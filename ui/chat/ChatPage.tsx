@@ -1,0 +1,111 @@
+import 'highlight.js/styles/github.css';
+import { useCallback, useEffect, useState } from 'react';
+import toast, { Toaster } from 'react-hot-toast';
+import { useAppDispatch, useAppSelector } from '../core/hooks';
+import { getModelTypeList } from '../models/modelTypeSlice';
+import './chat.css';
+import { loadChatHistory, loadFavoriteChats, performSearch } from './chatOperations';
+import { openModelDialog, setHighlightedMessageIds, setSearchResults } from './chatSlice';
+import Composer from './composer/Composer';
+import { copyFromClick } from './conversation/codeBlocks';
+import MessageList from './conversation/MessageList';
+import { DEFAULT_MODEL_NAME, DEFAULT_MODEL_TYPE } from './defaultModel';
+import ModelPicker from './modelPicker/ModelPicker';
+import ChatSidebar from './sidebar/ChatSidebar';
+import DeleteConfirm from './sidebar/DeleteConfirm';
+import RenameDialog from './sidebar/RenameDialog';
+import { useFileDrops } from './useFileDrops';
+import { useSender } from './useSender';
+
+export const CHAT_TOAST_MS = 2000;
+
+function writeToClipboard(text: string): Promise<void> {
+  if (!navigator.clipboard) return Promise.reject(new Error('clipboard unavailable'));
+  return navigator.clipboard.writeText(text);
+}
+
+/** The AI section: sidebar on the left, the open conversation and the composer on the right. */
+export default function ChatPage() {
+  const dispatch = useAppDispatch();
+  const isSidebarCollapsed = useAppSelector((s) => s.ui.isSidebarCollapsed);
+  const modelTypes = useAppSelector((s) => s.modelType.modelTypes);
+  const openSummary = useAppSelector((s) =>
+    s.chat.activeChatId === null
+      ? undefined
+      : s.chat.chatHistory.find((c) => c.chat_id === s.chat.activeChatId),
+  );
+  const modelName = openSummary ? openSummary.model_name || DEFAULT_MODEL_NAME : DEFAULT_MODEL_NAME;
+  const modelType = openSummary ? openSummary.model_type || DEFAULT_MODEL_TYPE : DEFAULT_MODEL_TYPE;
+
+  const [attachments, setAttachmentList] = useState<string[]>([]);
+  const setAttachments = useCallback(
+    (update: (current: string[]) => string[]) => setAttachmentList(update),
+    [],
+  );
+  const clearAttachments = useCallback(() => setAttachmentList([]), []);
+  const addAttachments = useCallback(
+    (urls: string[]) => setAttachmentList((current) => [...current, ...urls]),
+    [],
+  );
+  const { busy, send, cancel } = useSender(attachments, clearAttachments);
+  const dragging = useFileDrops(addAttachments);
+
+  useEffect(() => {
+    void dispatch(loadChatHistory());
+    void dispatch(loadFavoriteChats());
+    void dispatch(getModelTypeList());
+  }, [dispatch]);
+
+  // One listener for the whole page, so one click copies once.
+  useEffect(() => {
+    const onClick = (event: MouseEvent) => {
+      void copyFromClick(event.target, {
+        writeText: writeToClipboard,
+        onFailure: (error) => {
+          console.error('复制失败: ', error);
+          toast.error('复制代码失败，请稍后再试。');
+        },
+      });
+    };
+    document.addEventListener('click', onClick);
+    return () => document.removeEventListener('click', onClick);
+  }, []);
+
+  return (
+    <div
+      className={`chat-page relative flex w-full ${dragging ? 'dragging' : ''}`}
+      style={{ height: 'calc(100vh - 40px)' }}
+      data-testid="chat-page"
+    >
+      <Toaster position="top-right" toastOptions={{ duration: CHAT_TOAST_MS }} />
+      {dragging && (
+        <div className="pointer-events-none absolute inset-0 z-40 flex items-center justify-center bg-gray-500/50 text-lg text-white">
+          释放以上传文件
+        </div>
+      )}
+      <DeleteConfirm />
+      <RenameDialog />
+      <ModelPicker currentModelName={modelName} />
+      {!isSidebarCollapsed && <ChatSidebar />}
+      <main className="flex min-w-0 flex-1 flex-col bg-white">
+        <MessageList />
+        <Composer
+          onSend={send}
+          onCancel={cancel}
+          onSearch={(query) => void dispatch(performSearch(query))}
+          onSearchModeOff={() => {
+            dispatch(setSearchResults([]));
+            dispatch(setHighlightedMessageIds({}));
+          }}
+          busy={busy}
+          attachments={attachments}
+          setAttachments={setAttachments}
+          modelName={modelName}
+          modelType={modelType}
+          modelTypes={modelTypes}
+          onOpenModelPicker={() => dispatch(openModelDialog())}
+        />
+      </main>
+    </div>
+  );
+}

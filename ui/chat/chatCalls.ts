@@ -1,0 +1,124 @@
+import { serviceUrl } from '../core/config';
+import { errorMessage, request, type Envelope } from '../core/request';
+import { postService } from '../core/serviceCall';
+import type { ChatId, ChatReply, ChatSummary, MessageRecord } from './chatSlice';
+
+// The conversation calls of the service. Two of them (chat, search) hand failures back as
+// results so their operation can decide what the user sees.
+
+export const CHAT_PATHS = {
+  addChat: '/api/vip/lumo_chat/add_chat',
+  history: '/api/vip/lumo_chat/get_chat_history',
+  favorites: '/api/vip/lumo_chat/get_favorite_chats',
+  messages: '/api/vip/lumo_chat/get_chat_messages_html_by_id',
+  deleteChat: '/api/vip/lumo_chat/delete_chat_history',
+  rename: '/api/vip/lumo_chat/rename_chat',
+  setModel: '/api/vip/lumo_chat/update_chat_model',
+  setFavorite: '/api/vip/lumo_chat/set_favorite_by_chat_id',
+  collapse: '/api/vip/lumo_chat/collapse_message',
+  chat: '/api/vip/ai/chats',
+  query: '/api/vip/ai/query',
+} as const;
+
+export interface ContentPart {
+  type: 'text' | 'image_url';
+  text?: string;
+  image_url?: { url: string };
+}
+
+export interface RequestMessage {
+  content: ContentPart[] | unknown;
+  role: string;
+  [field: string]: unknown;
+}
+
+export interface ChatRequest {
+  model: string;
+  messages: RequestMessage[];
+  stream: false;
+  chat_id: ChatId;
+}
+
+export type CallOutcome<T> = { ok: true; value: T } | { ok: false; text: string };
+
+/** The chat call: the envelope (Status 200 or 403), or the failure text. */
+export async function sendChat(
+  body: ChatRequest,
+  signal?: AbortSignal,
+): Promise<CallOutcome<ChatReply & Envelope>> {
+  try {
+    const reply = await request(serviceUrl(CHAT_PATHS.chat), {
+      method: 'POST',
+      body: JSON.stringify(body),
+      signal,
+    });
+    return { ok: true, value: reply as ChatReply & Envelope };
+  } catch (error) {
+    if (signal?.aborted) console.log('请求被取消');
+    return { ok: false, text: `请求过程中发生错误: ${errorMessage(error)}` };
+  }
+}
+
+export interface SearchMatch {
+  score: number;
+  metadata: { chat_id: ChatId; message_id: string | number; [field: string]: unknown };
+}
+
+/** The semantic search call: its `Result`, or the failure text. */
+export async function searchChats(
+  keyword: string,
+): Promise<CallOutcome<{ matches?: SearchMatch[] } | undefined>> {
+  try {
+    const reply = await request(serviceUrl(CHAT_PATHS.query), {
+      method: 'POST',
+      body: JSON.stringify({ keyword }),
+    });
+    if (reply.Status === 200) {
+      return { ok: true, value: reply.Result as { matches?: SearchMatch[] } | undefined };
+    }
+    return { ok: false, text: `请求失败: 状态码 ${String(reply.Status)}` };
+  } catch (error) {
+    return { ok: false, text: `请求过程中发生错误: ${errorMessage(error)}` };
+  }
+}
+
+function listOf(value: unknown): ChatSummary[] {
+  return Array.isArray(value) ? (value as ChatSummary[]) : [];
+}
+
+/** Conversation summaries of the history; logs and rethrows a failure. */
+export async function listHistory(): Promise<ChatSummary[]> {
+  try {
+    const reply = await postService(CHAT_PATHS.history, {}, '获取历史对话列表失败');
+    return listOf(reply.Chats);
+  } catch (error) {
+    console.error('获取历史对话列表失败:', errorMessage(error));
+    throw error;
+  }
+}
+
+/** Conversation summaries of the favourites; logs and rethrows a failure. */
+export async function listFavorites(): Promise<ChatSummary[]> {
+  try {
+    const reply = await postService(CHAT_PATHS.favorites, {}, '获取收藏夹的历史对话列表失败');
+    return listOf(reply.FavoriteChats);
+  } catch (error) {
+    console.error('获取收藏夹的历史对话列表失败:', errorMessage(error));
+    throw error;
+  }
+}
+
+export interface LoadedMessages {
+  records: MessageRecord[];
+  model_name?: string;
+  model_type?: string;
+}
+
+export async function loadMessages(chat_id: ChatId): Promise<LoadedMessages> {
+  const reply = await postService(CHAT_PATHS.messages, { chat_id }, '加载会话失败');
+  return {
+    records: Array.isArray(reply.Result) ? (reply.Result as MessageRecord[]) : [],
+    model_name: reply.model_name as string | undefined,
+    model_type: reply.model_type as string | undefined,
+  };
+}

@@ -1,0 +1,362 @@
+import toast from 'react-hot-toast';
+import { errorMessage } from '../core/request';
+import { postService } from '../core/serviceCall';
+import { createAppAsyncThunk } from '../core/thunk';
+import { addTab, setActiveViewId, updateTabIcon, updateTabTitle } from '../core/uiSlice';
+import {
+  CHAT_PATHS,
+  listFavorites,
+  listHistory,
+  loadMessages,
+  searchChats,
+  sendChat,
+  type ContentPart,
+  type RequestMessage,
+} from './chatCalls';
+import {
+  addAssistantMessage,
+  addChatToHistory,
+  addFavorite,
+  addMessage,
+  deleteChatFromHistory,
+  markChatAsRead,
+  markChatAsUnread,
+  removeFavorite,
+  setActiveChatId,
+  setHighlightedMessageIds,
+  setMessages,
+  setSearchResults,
+  updateChatFavoriteStatus,
+  updateChatModel as updateChatModelLocally,
+  updateChatTitle,
+  type ChatId,
+  type ChatSummary,
+  type MessageRecord,
+} from './chatSlice';
+import { escapeHtml } from './escapeHtml';
+import { DEFAULT_MODEL_NAME, DEFAULT_MODEL_TYPE } from './defaultModel';
+
+// The conversation operations: the only code that talks to the service about conversations.
+// Each one settles; none throws into its caller.
+
+function withDefaultModel(summary: ChatSummary): ChatSummary {
+  return summary.model_name ? summary : { ...summary, model_name: DEFAULT_MODEL_NAME };
+}
+
+export const loadChatHistory = createAppAsyncThunk(
+  'chat/loadChatHistory',
+  async (_: void, { rejectWithValue }) => {
+    try {
+      const list = (await listHistory()).map(withDefaultModel);
+      return list;
+    } catch (error) {
+      return rejectWithValue(errorMessage(error) || '获取历史对话列表失败');
+    }
+  },
+);
+
+export const loadFavoriteChats = createAppAsyncThunk(
+  'chat/loadFavoriteChats',
+  async (_: void, { rejectWithValue }) => {
+    try {
+      const list = (await listFavorites()).map((summary) =>
+        withDefaultModel({ ...summary, is_favorite: 1 }),
+      );
+      return list;
+    } catch (error) {
+      return rejectWithValue(errorMessage(error) || '获取收藏夹的历史对话列表失败');
+    }
+  },
+);
+
+export const selectChat = createAppAsyncThunk(
+  'chat/selectChat',
+  async (chat_id: ChatId, { dispatch, rejectWithValue }) => {
+    try {
+      const loaded = await loadMessages(chat_id);
+      dispatch(setActiveChatId(chat_id));
+      dispatch(setMessages(loaded.records));
+      dispatch(markChatAsRead(chat_id));
+      return {
+        chat_id,
+        messages: loaded.records,
+        model_name: loaded.model_name,
+        model_type: loaded.model_type,
+      };
+    } catch (error) {
+      return rejectWithValue(errorMessage(error) || '加载会话失败');
+    }
+  },
+);
+
+function hasContent(record: MessageRecord): boolean {
+  const { content } = record;
+  if (content === undefined || content === null || content === '') return false;
+  return !(Array.isArray(content) && content.length === 0);
+}
+
+export interface SendMessageArgs {
+  chat_id: ChatId | null;
+  messageContent: ContentPart[];
+  messageText: string;
+  signal?: AbortSignal;
+}
+
+export type SendOutcome = 'answered' | 'unread' | 'cancelled' | 'failed';
+
+export const sendMessage = createAppAsyncThunk(
+  'chat/sendMessage',
+  async (
+    { chat_id, messageContent, messageText, signal }: SendMessageArgs,
+    { dispatch, getState, rejectWithValue },
+  ): Promise<SendOutcome | ReturnType<typeof rejectWithValue>> => {
+    const before = getState().chat;
+    const summary =
+      chat_id === null ? undefined : before.chatHistory.find((c) => c.chat_id === chat_id);
+    if (!summary || chat_id === null) return rejectWithValue('没有打开的会话');
+    const model = summary.model_name || DEFAULT_MODEL_NAME;
+
+    const newMessage: RequestMessage = { content: messageContent, role: 'user' };
+    dispatch(addMessage({ message_html: messageText, role: 'user' }));
+    const context = before.messages.filter(hasContent) as unknown as RequestMessage[];
+
+    const outcome = await sendChat(
+      { model, messages: [...context, newMessage], stream: false, chat_id },
+      signal,
+    );
+    if (outcome.ok && outcome.value.Status === 200) {
+      const reply = outcome.value;
+      // The answer belongs to the conversation it names, whatever is open by now.
+      const answeredId = reply.chat_id ?? chat_id;
+      let result: SendOutcome;
+      if (getState().chat.activeChatId === answeredId) {
+        dispatch(addAssistantMessage({ ...reply, ReasonContent: reply.ReasonContent ?? '' }));
+        result = 'answered';
+      } else {
+        dispatch(markChatAsUnread(answeredId));
+        result = 'unread';
+      }
+      if (reply.new_title && reply.new_title !== summary.chat_title) {
+        await dispatch(renameChatTitle({ chat_id: answeredId, newTitle: reply.new_title }));
+      }
+      return result;
+    }
+    if (signal?.aborted) return 'cancelled';
+    toast.error(outcome.ok ? outcome.value.Message || '请求失败' : outcome.text);
+    return 'failed';
+  },
+);
+
+export const handleCreateChat = createAppAsyncThunk(
+  'chat/handleCreateChat',
+  async (
+    arg: { title?: string; content?: unknown[] } | void,
+    { dispatch, rejectWithValue },
+  ) => {
+    const title = arg?.title ?? '新对话';
+    const content = arg?.content ?? [];
+    let chat_id: ChatId;
+    try {
+      const reply = await postService(
+        CHAT_PATHS.addChat,
+        { chat_title: title, chat_content: content, is_open: 0, is_favorite: 0 },
+        '创建新对话失败',
+      );
+      chat_id = reply.chat_id as ChatId;
+    } catch (error) {
+      toast.error('创建新对话失败，请稍后重试');
+      return rejectWithValue(errorMessage(error) || '创建新对话失败');
+    }
+    dispatch(addTab({ id: chat_id, title, content, type: 'ai', model_type: DEFAULT_MODEL_TYPE }));
+    dispatch(addChatToHistory({ chat_id, chat_title: title, is_favorite: 0 }));
+    dispatch(setActiveChatId(chat_id));
+    dispatch(setMessages(content as MessageRecord[]));
+    dispatch(
+      updateChatModelLocally({
+        chat_id,
+        model_name: DEFAULT_MODEL_NAME,
+        model_type: DEFAULT_MODEL_TYPE,
+      }),
+    );
+    dispatch(setActiveViewId(chat_id));
+    return chat_id;
+  },
+);
+
+export const removeChat = createAppAsyncThunk(
+  'chat/removeChat',
+  async (chat_id: ChatId, { dispatch, getState }) => {
+    try {
+      const reply = await postService(CHAT_PATHS.deleteChat, { chat_id }, '删除会话失败');
+      dispatch(deleteChatFromHistory(chat_id));
+      if (getState().chat.activeChatId === chat_id) {
+        dispatch(setActiveChatId(null));
+        dispatch(setMessages([]));
+      }
+      toast.success(reply.Message || '会话已删除');
+      return { chat_id, removed: true };
+    } catch (error) {
+      toast.error(errorMessage(error) || '删除会话失败');
+      return { chat_id, removed: false };
+    }
+  },
+);
+
+function currentTitle(
+  lists: { chatHistory: ChatSummary[]; favorites: ChatSummary[] },
+  chat_id: ChatId,
+) {
+  // The history is the reference; a conversation only listed as a favourite still has a title.
+  return (
+    lists.chatHistory.find((c) => c.chat_id === chat_id)?.chat_title ??
+    lists.favorites.find((c) => c.chat_id === chat_id)?.chat_title
+  );
+}
+
+export const renameChatTitle = createAppAsyncThunk(
+  'chat/renameChatTitle',
+  async ({ chat_id, newTitle }: { chat_id: ChatId; newTitle: string }, { dispatch, getState }) => {
+    const previous = currentTitle(getState().chat, chat_id);
+    try {
+      const reply = await postService(
+        CHAT_PATHS.rename,
+        { chat_id, chat_title: newTitle },
+        '重命名失败',
+      );
+      dispatch(updateChatTitle({ chat_id, newTitle }));
+      dispatch(updateTabTitle({ id: chat_id, newTitle }));
+      toast.success(reply.Message || '重命名成功');
+      return { chat_id, title: newTitle, renamed: true };
+    } catch (error) {
+      if (previous !== undefined) {
+        dispatch(updateChatTitle({ chat_id, newTitle: previous }));
+        dispatch(updateTabTitle({ id: chat_id, newTitle: previous }));
+      }
+      toast.error(errorMessage(error) || '重命名失败');
+      return { chat_id, title: previous, renamed: false };
+    }
+  },
+);
+
+export const handleFavoriteChat = createAppAsyncThunk(
+  'chat/handleFavoriteChat',
+  async (
+    { chat_id, chat_title, status }: { chat_id: ChatId; chat_title: string; status: 0 | 1 },
+    { dispatch, getState, rejectWithValue },
+  ) => {
+    try {
+      await postService(CHAT_PATHS.setFavorite, { chat_id, is_favorite: status }, '操作失败');
+    } catch (error) {
+      const message = errorMessage(error) || '操作失败';
+      toast.error(message);
+      return rejectWithValue(message);
+    }
+    if (status === 1) {
+      const summary = getState().chat.chatHistory.find((c) => c.chat_id === chat_id);
+      dispatch(
+        addFavorite({
+          chat_id,
+          chat_title,
+          is_favorite: 1,
+          model_name: summary ? summary.model_name : DEFAULT_MODEL_NAME,
+          model_type: summary ? summary.model_type : DEFAULT_MODEL_TYPE,
+        }),
+      );
+    } else {
+      dispatch(removeFavorite(chat_id));
+    }
+    dispatch(updateChatFavoriteStatus({ chat_id, is_favorite: status }));
+    return { chat_id, status };
+  },
+);
+
+export const updateChatModel = createAppAsyncThunk(
+  'chat/updateChatModel',
+  async (
+    {
+      chat_id,
+      model_name,
+      model_type,
+    }: { chat_id: ChatId; model_name: string; model_type: string },
+    { dispatch, rejectWithValue },
+  ) => {
+    try {
+      await postService(CHAT_PATHS.setModel, { chat_id, model_name, model_type }, '更新模型失败');
+    } catch (error) {
+      const message = errorMessage(error) || '更新模型失败';
+      console.error('更新模型失败:', message);
+      return rejectWithValue(message);
+    }
+    dispatch(updateTabIcon({ id: chat_id, model_type }));
+    dispatch(updateChatModelLocally({ chat_id, model_name, model_type }));
+    return { chat_id, model_name, model_type };
+  },
+);
+
+/**
+ * The local record that shows a search in the open conversation's list. The query is escaped:
+ * it is shown as HTML, and pasted text must not become markup or script.
+ */
+export function searchRecord(query: string, now: number): MessageRecord {
+  return {
+    message_html: `<p><strong>搜索：</strong>${escapeHtml(query)}</p>`,
+    role: 'user',
+    message_id: `search-${now}`,
+    is_collapse: false,
+  };
+}
+
+export const SEARCH_SCORE_THRESHOLD = 0.2;
+
+export const performSearch = createAppAsyncThunk(
+  'chat/performSearch',
+  async (query: string | undefined, { dispatch, rejectWithValue }) => {
+    if (!query || !query.trim()) {
+      dispatch(setSearchResults([]));
+      dispatch(setHighlightedMessageIds({}));
+      return [];
+    }
+    dispatch(addMessage(searchRecord(query, Date.now())));
+    const outcome = await searchChats(query);
+    if (!outcome.ok) {
+      toast.error(outcome.text);
+      dispatch(setSearchResults([]));
+      dispatch(setHighlightedMessageIds({}));
+      return [];
+    }
+    try {
+      const matches = outcome.value?.matches;
+      if (!Array.isArray(matches)) throw new Error('');
+      const kept = matches.filter((m) => Number(m.score) > SEARCH_SCORE_THRESHOLD);
+      const ids = kept.map((m) => m.metadata.chat_id);
+      const highlights: Record<string, (string | number)[]> = {};
+      for (const match of kept) {
+        const key = String(match.metadata.chat_id);
+        (highlights[key] ??= []).push(match.metadata.message_id);
+      }
+      dispatch(setSearchResults(ids));
+      dispatch(setHighlightedMessageIds(highlights));
+      return ids;
+    } catch (error) {
+      const message = errorMessage(error) || '搜索失败，请稍后重试';
+      toast.error(message);
+      dispatch(setSearchResults([]));
+      return rejectWithValue(message);
+    }
+  },
+);
+
+export const toggleCollapseMessage = createAppAsyncThunk(
+  'chat/toggleCollapseMessage',
+  async (
+    { message_id, is_collapse }: { message_id: string | number; is_collapse: boolean },
+    { rejectWithValue },
+  ) => {
+    try {
+      await postService(CHAT_PATHS.collapse, { message_id, is_collapse }, '更新折叠状态失败');
+      return { message_id, is_collapse };
+    } catch (error) {
+      return rejectWithValue(errorMessage(error) || '更新折叠状态失败');
+    }
+  },
+);

@@ -1,0 +1,77 @@
+import { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { useAppDispatch, useAppSelector } from '../../core/hooks';
+import { toggleCollapseMessage } from '../chatOperations';
+import { updateCollapseState, type MessageRecord } from '../chatSlice';
+import MessageRow from './MessageRow';
+import { scrollTarget } from './scrollTarget';
+
+const NO_HITS: readonly (string | number)[] = [];
+
+/** The open conversation's messages in their scrolling area. */
+export default function MessageList() {
+  const dispatch = useAppDispatch();
+  const messages = useAppSelector((s) => s.chat.messages);
+  const activeChatId = useAppSelector((s) => s.chat.activeChatId);
+  const hits = useAppSelector((s) =>
+    s.chat.activeChatId === null
+      ? NO_HITS
+      : (s.chat.highlightedMessageIds[String(s.chat.activeChatId)] ?? NO_HITS),
+  );
+  const keyword = useAppSelector((s) => s.search.keyword);
+  const [expandedReasoning, setExpandedReasoning] = useState<Record<string, boolean>>({});
+  const area = useRef<HTMLDivElement>(null);
+
+  useLayoutEffect(() => {
+    const box = area.current;
+    if (!box || messages.length === 0) return;
+    const rows = box.querySelectorAll<HTMLElement>('.message-row');
+    const last = rows[rows.length - 1];
+    box.scrollTop = scrollTarget(box.scrollHeight, box.clientHeight, last?.offsetHeight ?? 0);
+  }, [messages]);
+
+  const onToggleCollapse = useCallback(
+    async (message: MessageRecord) => {
+      if (message.message_id === undefined) return;
+      const previous = Boolean(message.is_collapse);
+      const message_id = message.message_id;
+      // Shown at once; put back if the service does not store it.
+      dispatch(updateCollapseState({ message_id, is_collapse: !previous }));
+      const outcome = await dispatch(toggleCollapseMessage({ message_id, is_collapse: !previous }));
+      if (toggleCollapseMessage.rejected.match(outcome)) {
+        console.error('折叠消息失败:', outcome.payload);
+        dispatch(updateCollapseState({ message_id, is_collapse: previous }));
+      }
+    },
+    [dispatch],
+  );
+
+  const onToggleReasoning = useCallback((message: MessageRecord) => {
+    const key = String(message.message_id);
+    setExpandedReasoning((open) => ({ ...open, [key]: !open[key] }));
+  }, []);
+
+  return (
+    <div
+      ref={area}
+      className="message-area flex-1 overflow-x-hidden overflow-y-auto p-4"
+      data-testid="message-area"
+      data-chat-id={activeChatId === null ? undefined : String(activeChatId)}
+    >
+      {messages.map((message, index) => (
+        <MessageRow
+          key={
+            message.message_id === undefined
+              ? `local-${index}`
+              : `${String(message.message_id)}-${index}`
+          }
+          message={message}
+          keyword={keyword}
+          isHit={message.message_id !== undefined && hits.includes(message.message_id)}
+          reasoningOpen={expandedReasoning[String(message.message_id)] === true}
+          onToggleCollapse={onToggleCollapse}
+          onToggleReasoning={onToggleReasoning}
+        />
+      ))}
+    </div>
+  );
+}
