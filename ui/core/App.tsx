@@ -1,11 +1,14 @@
-import { lazy, Suspense, useEffect } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useRef } from 'react';
 import { Route, Routes } from 'react-router-dom';
 import { loadUserInfoFromStorage } from '../account/userSlice';
 import AuthGuard from './AuthGuard';
-import { useAppDispatch } from './hooks';
+import { highlighter } from './highlighter';
+import { useAppDispatch, useAppSelector } from './hooks';
 import Loading from './Loading';
 import MainLayout from './MainLayout';
 import { MathJaxProvider } from './MathJaxContext';
+import TitleBar from './TitleBar';
+import { createWindowControlHandlers } from './windowControls';
 
 const LoginPage = lazy(() => import('../account/LoginPage'));
 
@@ -32,16 +35,30 @@ export function AppRoutes() {
 /** The application root: title bar, math typesetter context, layout container. */
 export default function App() {
   const dispatch = useAppDispatch();
+  const isMaximized = useAppSelector((state) => state.ui.isMaximized);
+  const keyword = useAppSelector((state) => state.search.keyword);
+  const layout = useRef<HTMLDivElement>(null);
+  const windowHandlers = useMemo(() => createWindowControlHandlers(dispatch), [dispatch]);
 
   useEffect(() => {
     void dispatch(loadUserInfoFromStorage());
   }, [dispatch]);
 
+  useEffect(() => {
+    highlighter.init(layout.current);
+    return () => highlighter.clearHighlight();
+  }, []);
+
+  useEffect(() => {
+    if (keyword) highlighter.highlight(keyword);
+    else highlighter.clearHighlight();
+  }, [keyword]);
+
   return (
     <>
-      <div className="titlebar" data-testid="titlebar" />
+      <TitleBar isMaximized={isMaximized} {...windowHandlers} />
       <MathJaxProvider>
-        <div className="layout">
+        <div className="layout" ref={layout}>
           <AppRoutes />
         </div>
       </MathJaxProvider>

@@ -15,7 +15,7 @@ export const MARK_OPTIONS: Mark.MarkOptions = {
   className: 'highlight',
   // Split at single spaces, drop empty and repeated words, longest first.
   separateWordSearch: true,
-  accuracy: 'partial',
+  accuracy: 'partially',
   diacritics: true,
   caseSensitive: false,
   wildcards: 'disabled',
@@ -26,7 +26,7 @@ export const MARK_OPTIONS: Mark.MarkOptions = {
 
 export interface Highlighter {
   /** Binds a new marker to `container`; without one, nothing changes. */
-  init(container: Element | null | undefined): void;
+  init(container: HTMLElement | null | undefined): void;
   /** Replaces all marks by the marks of `text`'s words. */
   highlight(text: string): void;
   /** Removes all marks and joins the text they split. */

@@ -36,11 +36,9 @@ export const initialUiState: UiState = {
   isSidebarCollapsed: false,
 };
 
-/** Drops the active id when it no longer names an open tab. */
-function clearActiveIfClosed(state: UiState) {
-  if (state.activeViewId !== null && !state.openTabs.some((t) => t.id === state.activeViewId)) {
-    state.activeViewId = null;
-  }
+/** Clears the active id when its tab is among the `removed` ones. */
+function dropTabs(state: UiState, removed: TabEntry[]) {
+  if (removed.some((t) => t.id === state.activeViewId)) state.activeViewId = null;
 }
 
 const uiSlice = createSlice({
@@ -92,17 +90,11 @@ const uiSlice = createSlice({
     },
     closeLeftTabs(state, action: PayloadAction<TabId>) {
       const index = state.openTabs.findIndex((t) => t.id === action.payload);
-      if (index > 0) {
-        state.openTabs.splice(0, index);
-        clearActiveIfClosed(state);
-      }
+      if (index > 0) dropTabs(state, state.openTabs.splice(0, index));
     },
     closeRightTabs(state, action: PayloadAction<TabId>) {
       const index = state.openTabs.findIndex((t) => t.id === action.payload);
-      if (index >= 0) {
-        state.openTabs.splice(index + 1);
-        clearActiveIfClosed(state);
-      }
+      if (index >= 0) dropTabs(state, state.openTabs.splice(index + 1));
     },
     closeOtherTabs(state, action: PayloadAction<TabId>) {
       state.openTabs = state.openTabs.filter((t) => t.id === action.payload);

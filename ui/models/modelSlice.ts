@@ -20,12 +20,12 @@ export interface Model {
 export type ModelId = Model['model_id'];
 
 /** The fields a create sends; an update adds `model_id`. */
-export interface ModelFields {
+export type ModelFields = {
   model_label: string;
   model_value: string;
   model_type: string;
   model_provider: string;
-}
+};
 
 export interface ModelState {
   models: Model[];

@@ -15,12 +15,12 @@ export interface ModelType {
 }
 
 /** What a create sends: a name, a lower-case value, free text and an icon data URL or "". */
-export interface ModelTypeFields {
+export type ModelTypeFields = {
   type_name: string;
   type_value: string;
   description: string;
   model_icon: string;
-}
+};
 
 export interface ModelTypeState {
   modelTypes: ModelType[];
