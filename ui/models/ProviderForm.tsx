@@ -1,0 +1,247 @@
+import { useRef, useState, type ChangeEvent, type FormEvent } from 'react';
+import toast from 'react-hot-toast';
+import { CheckGlyph, ImageGlyph, InfoGlyph, KeyGlyph, LinkGlyph, Spinner } from './glyphs';
+import { providerIconRefusal, readAsDataUrl } from './iconFile';
+import { shrinkIcon } from './iconShrink';
+import { Field, INPUT_CLASS, Modal, SecondaryButton } from './pageParts';
+import type { ProviderFormValues, ProviderTextField } from './providerForm';
+
+interface ProviderFormProps {
+  editing: boolean;
+  initial: ProviderFormValues;
+  loading: boolean;
+  onSubmit: (values: ProviderFormValues) => void;
+  onClose: () => void;
+}
+
+/** The add/edit form of a provider; its values live here until the page closes it. */
+export default function ProviderForm({
+  editing,
+  initial,
+  loading,
+  onSubmit,
+  onClose,
+}: ProviderFormProps) {
+  const [values, setValues] = useState<ProviderFormValues>(initial);
+  const fileInput = useRef<HTMLInputElement>(null);
+
+  const text = (field: ProviderTextField) => ({
+    id: `provider-${field}`,
+    value: values[field],
+    onChange: (e: ChangeEvent<HTMLInputElement>) =>
+      setValues((v) => ({ ...v, [field]: e.target.value })),
+  });
+
+  async function chooseIcon(e: ChangeEvent<HTMLInputElement>) {
+    const file = e.target.files?.[0];
+    // The same file may be chosen again after a refusal.
+    e.target.value = '';
+    if (!file) return;
+    const refusal = providerIconRefusal(file);
+    if (refusal) {
+      toast.error(refusal);
+      return;
+    }
+    try {
+      let icon = await readAsDataUrl(file);
+      if (file.type !== 'image/svg+xml') icon = await shrinkIcon(icon);
+      setValues((v) => ({ ...v, provider_icon: icon }));
+    } catch (error) {
+      console.error('图标处理失败:', error);
+      toast.error('图片读取失败，请换一张图片');
+    }
+  }
+
+  function submit(e: FormEvent) {
+    e.preventDefault();
+    onSubmit(values);
+  }
+
+  return (
+    <Modal
+      title={editing ? '编辑提供商' : '添加新提供商'}
+      onClose={onClose}
+      widthClass="max-w-2xl"
+      headerClass="bg-purple-600 text-white"
+    >
+      <form onSubmit={submit} noValidate className="space-y-6 p-6">
+        <div className="grid grid-cols-1 gap-6 md:grid-cols-2">
+          <div className="space-y-4">
+            <Field label="提供商图标" help="推荐尺寸: 64x64像素, 支持PNG, JPG和SVG">
+              <div className="flex items-center gap-3">
+                <button
+                  type="button"
+                  onClick={() => fileInput.current?.click()}
+                  aria-label="选择提供商图标"
+                  className="flex h-16 w-16 shrink-0 items-center justify-center overflow-hidden rounded-lg border-2 border-dashed border-gray-300 bg-gray-50 text-gray-400 hover:border-purple-400 dark:border-gray-600 dark:bg-gray-900"
+                >
+                  {values.provider_icon ? (
+                    <img
+                      src={values.provider_icon}
+                      alt="提供商图标"
+                      className="h-full w-full object-contain"
+                    />
+                  ) : (
+                    <ImageGlyph size={24} />
+                  )}
+                </button>
+                <input
+                  ref={fileInput}
+                  type="file"
+                  accept="image/*"
+                  className="hidden"
+                  data-testid="provider-icon-input"
+                  onChange={(e) => void chooseIcon(e)}
+                />
+                <div className="flex flex-col gap-1">
+                  <SecondaryButton
+                    onClick={() => fileInput.current?.click()}
+                    className="px-3 py-1 text-xs"
+                  >
+                    {values.provider_icon ? '更换图标' : '上传图标'}
+                  </SecondaryButton>
+                  {values.provider_icon && (
+                    <button
+                      type="button"
+                      onClick={() => setValues((v) => ({ ...v, provider_icon: '' }))}
+                      className="text-xs text-red-500 hover:underline"
+                    >
+                      移除图标
+                    </button>
+                  )}
+                </div>
+              </div>
+            </Field>
+            <Field
+              label="展示名称"
+              htmlFor="provider-provider_name"
+              required
+              help="显示在列表中的名称"
+            >
+              <input
+                type="text"
+                placeholder="例如: OpenAI API"
+                required
+                className={INPUT_CLASS}
+                {...text('provider_name')}
+              />
+            </Field>
+            <Field
+              label="提供商标识"
+              htmlFor="provider-provider"
+              required
+              help="提供商的系统标识，通常为小写英文"
+            >
+              <input
+                type="text"
+                placeholder="例如: openai"
+                required
+                className={INPUT_CLASS}
+                {...text('provider')}
+              />
+            </Field>
+            <Field label="API Key" htmlFor="provider-key" help="用于验证API请求的密钥">
+              <div className="relative">
+                <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-gray-400">
+                  <KeyGlyph size={14} />
+                </span>
+                <input
+                  type="password"
+                  autoComplete="off"
+                  placeholder="输入API密钥"
+                  className={`${INPUT_CLASS} pl-9`}
+                  {...text('key')}
+                />
+              </div>
+            </Field>
+          </div>
+          <div className="space-y-4">
+            <Field label="Secret" htmlFor="provider-secret" help="某些API需要的附加密钥">
+              <input
+                type="password"
+                autoComplete="off"
+                placeholder="输入API Secret (如果有)"
+                className={INPUT_CLASS}
+                {...text('secret')}
+              />
+            </Field>
+            <Field label="Base URL" htmlFor="provider-baseurl" help="API的基础URL地址">
+              <div className="relative">
+                <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-gray-400">
+                  <LinkGlyph size={14} />
+                </span>
+                <input
+                  type="text"
+                  placeholder="https://api.openai.com/v1"
+                  className={`${INPUT_CLASS} pl-9`}
+                  {...text('baseurl')}
+                />
+              </div>
+            </Field>
+            <Field
+              label="组织 (Organization)"
+              htmlFor="provider-organization"
+              help="您的组织ID (OpenAI等服务可能需要)"
+            >
+              <input
+                type="text"
+                placeholder="组织ID (如果有)"
+                className={INPUT_CLASS}
+                {...text('organization')}
+              />
+            </Field>
+            <Field
+              label="项目 (Project)"
+              htmlFor="provider-project"
+              help="项目ID (某些API可能需要)"
+            >
+              <input
+                type="text"
+                placeholder="项目ID (如果有)"
+                className={INPUT_CLASS}
+                {...text('project')}
+              />
+            </Field>
+            <div className="flex items-center gap-2 pt-2">
+              <input
+                id="provider-IsContentArray"
+                type="checkbox"
+                checked={Number(values.IsContentArray) === 1}
+                onChange={(e) =>
+                  setValues((v) => ({ ...v, IsContentArray: e.target.checked ? 1 : 0 }))
+                }
+                className="h-4 w-4 accent-purple-600"
+              />
+              <label
+                htmlFor="provider-IsContentArray"
+                className="text-sm text-gray-700 dark:text-gray-200"
+              >
+                支持内容数组格式
+              </label>
+              <span className="group relative text-gray-400">
+                <InfoGlyph size={14} />
+                <span
+                  role="tooltip"
+                  className="invisible absolute bottom-full left-1/2 z-10 mb-2 w-64 -translate-x-1/2 rounded-md bg-gray-900 px-3 py-2 text-xs text-white opacity-0 transition group-hover:visible group-hover:opacity-100"
+                >
+                  某些API支持将消息内容作为数组发送，而其他API则只接受字符串格式
+                </span>
+              </span>
+            </div>
+          </div>
+        </div>
+        <div className="flex justify-end gap-3 border-t border-gray-100 pt-4 dark:border-gray-700">
+          <SecondaryButton onClick={onClose}>取消</SecondaryButton>
+          <button
+            type="submit"
+            disabled={loading}
+            className="inline-flex items-center gap-2 rounded-lg bg-purple-600 px-4 py-2 text-sm font-medium text-white hover:bg-purple-700 disabled:opacity-60"
+          >
+            {loading ? <Spinner size={14} /> : <CheckGlyph size={14} />}
+            {editing ? '更新提供商' : '添加提供商'}
+          </button>
+        </div>
+      </form>
+    </Modal>
+  );
+}

@@ -1,0 +1,266 @@
+import type { ButtonHTMLAttributes, ReactNode } from 'react';
+import {
+  ArrowDownGlyph,
+  ArrowUpGlyph,
+  CloseGlyph,
+  GridGlyph,
+  ListGlyph,
+  SearchGlyph,
+  SortGlyph,
+  Spinner,
+} from './glyphs';
+import type { SortState } from './sorting';
+import './motion.css';
+
+// Pieces the provider and model configuration pages share.
+
+export type ListView = 'card' | 'list';
+
+export function SearchField({
+  value,
+  placeholder,
+  onChange,
+}: {
+  value: string;
+  placeholder: string;
+  onChange: (value: string) => void;
+}) {
+  return (
+    <label className="relative block min-w-0 flex-1">
+      <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-gray-400">
+        <SearchGlyph />
+      </span>
+      <input
+        type="text"
+        value={value}
+        placeholder={placeholder}
+        onChange={(e) => onChange(e.target.value)}
+        className="w-full rounded-lg border border-gray-200 bg-white py-2 pr-3 pl-9 text-sm outline-none focus:border-purple-400 focus:ring-2 focus:ring-purple-200 dark:border-gray-600 dark:bg-gray-800 dark:text-gray-100 dark:focus:ring-purple-900"
+      />
+    </label>
+  );
+}
+
+/** Switches between the card grid and the table; named for where it goes. */
+export function ViewToggle({ view, onToggle }: { view: ListView; onToggle: () => void }) {
+  const label = view === 'list' ? '切换到卡片视图' : '切换到列表视图';
+  return (
+    <button
+      type="button"
+      aria-label={label}
+      title={label}
+      onClick={onToggle}
+      className="rounded-lg border border-gray-200 p-2 text-gray-600 hover:bg-gray-100 dark:border-gray-600 dark:text-gray-300 dark:hover:bg-gray-700"
+    >
+      {view === 'list' ? <GridGlyph /> : <ListGlyph />}
+    </button>
+  );
+}
+
+export function PrimaryButton({
+  children,
+  className = '',
+  ...rest
+}: ButtonHTMLAttributes<HTMLButtonElement>) {
+  return (
+    <button
+      type="button"
+      {...rest}
+      className={`bg-primary-gradient inline-flex items-center justify-center gap-2 rounded-lg px-4 py-2 text-sm font-medium whitespace-nowrap text-white shadow-sm transition disabled:cursor-not-allowed disabled:opacity-60 ${className}`}
+    >
+      {children}
+    </button>
+  );
+}
+
+export function SecondaryButton({
+  children,
+  className = '',
+  ...rest
+}: ButtonHTMLAttributes<HTMLButtonElement>) {
+  return (
+    <button
+      type="button"
+      {...rest}
+      className={`inline-flex items-center justify-center gap-2 rounded-lg bg-gray-100 px-4 py-2 text-sm text-gray-700 hover:bg-gray-200 dark:bg-gray-700 dark:text-gray-200 dark:hover:bg-gray-600 ${className}`}
+    >
+      {children}
+    </button>
+  );
+}
+
+const ROUND_TONES = {
+  edit: 'text-blue-600 bg-blue-50 hover:bg-blue-100 dark:bg-blue-900/40 dark:text-blue-300',
+  enable: 'text-green-600 bg-green-50 hover:bg-green-100 dark:bg-green-900/40 dark:text-green-300',
+  disable:
+    'text-yellow-600 bg-yellow-50 hover:bg-yellow-100 dark:bg-yellow-900/40 dark:text-yellow-300',
+  delete: 'text-red-600 bg-red-50 hover:bg-red-100 dark:bg-red-900/40 dark:text-red-300',
+};
+
+/** A round icon button whose tooltip is also its accessible name. */
+export function RoundButton({
+  tone,
+  label,
+  onClick,
+  children,
+}: {
+  tone: keyof typeof ROUND_TONES;
+  label: string;
+  onClick: () => void;
+  children: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      title={label}
+      aria-label={label}
+      onClick={(e) => {
+        // The card or row around it opens something else on click.
+        e.stopPropagation();
+        onClick();
+      }}
+      className={`rounded-full p-2 transition active:scale-90 ${ROUND_TONES[tone]}`}
+    >
+      {children}
+    </button>
+  );
+}
+
+/** A sortable column header with its grey or purple direction glyph. */
+export function SortHeader<K extends string>({
+  label,
+  sortKey,
+  sort,
+  onSort,
+  className = '',
+}: {
+  label: string;
+  sortKey: K;
+  sort: SortState<K> | null;
+  onSort: (key: K) => void;
+  className?: string;
+}) {
+  const active = sort?.key === sortKey;
+  return (
+    <th
+      scope="col"
+      aria-sort={active ? (sort.direction === 'asc' ? 'ascending' : 'descending') : 'none'}
+      className={`px-4 py-3 text-left text-xs font-semibold tracking-wide text-gray-500 uppercase dark:text-gray-400 ${className}`}
+    >
+      <button
+        type="button"
+        onClick={() => onSort(sortKey)}
+        className="inline-flex items-center gap-1 hover:text-gray-800 dark:hover:text-gray-100"
+      >
+        {label}
+        {active ? (
+          <span className="text-purple-600 dark:text-purple-400" data-sort={sort.direction}>
+            {sort.direction === 'asc' ? <ArrowUpGlyph size={14} /> : <ArrowDownGlyph size={14} />}
+          </span>
+        ) : (
+          <span className="text-gray-300 dark:text-gray-600">
+            <SortGlyph size={14} />
+          </span>
+        )}
+      </button>
+    </th>
+  );
+}
+
+/** "共 n 个…" with the words hidden in narrow windows. */
+export function Count({ n, noun }: { n: number; noun: string }) {
+  return (
+    <span className="text-sm text-gray-500 dark:text-gray-400" data-testid="list-count">
+      <span className="hidden sm:inline">共 </span>
+      {n}
+      <span className="hidden sm:inline"> 个{noun}</span>
+    </span>
+  );
+}
+
+export function ListSpinner() {
+  return (
+    <div className="flex justify-center py-16 text-purple-500">
+      <Spinner size={40} />
+    </div>
+  );
+}
+
+export const CARD_GRID = 'grid grid-cols-1 gap-4 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4';
+
+export const CARD_MOTION =
+  'transition duration-200 hover:-translate-y-[5px] hover:shadow-lg active:scale-[0.98]';
+
+/** A modal over a dimmed, blurred backdrop whose panel springs in from 90 % scale. */
+export function Modal({
+  title,
+  onClose,
+  children,
+  widthClass = 'max-w-lg',
+  headerClass = 'border-b border-gray-100 dark:border-gray-700',
+}: {
+  title: string;
+  onClose: () => void;
+  children: ReactNode;
+  widthClass?: string;
+  headerClass?: string;
+}) {
+  return (
+    <div className="motion-fade-in fixed inset-0 z-40 flex items-center justify-center bg-black/40 p-4 backdrop-blur-sm">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-label={title}
+        className={`motion-spring-in flex max-h-full w-full flex-col overflow-hidden rounded-xl bg-white shadow-2xl dark:bg-gray-800 ${widthClass}`}
+      >
+        <div className={`flex items-center justify-between px-6 py-4 ${headerClass}`}>
+          <h3 className="text-lg font-semibold">{title}</h3>
+          <button
+            type="button"
+            aria-label="关闭"
+            onClick={onClose}
+            className="rounded-full p-1 opacity-80 hover:bg-black/10 hover:opacity-100"
+          >
+            <CloseGlyph size={18} />
+          </button>
+        </div>
+        <div className="overflow-y-auto">{children}</div>
+      </div>
+    </div>
+  );
+}
+
+/** A labelled form row with its optional red asterisk and help line. */
+export function Field({
+  label,
+  htmlFor,
+  required = false,
+  help,
+  children,
+}: {
+  label: string;
+  htmlFor?: string;
+  required?: boolean;
+  help?: string;
+  children: ReactNode;
+}) {
+  return (
+    <div className="space-y-1">
+      <label
+        htmlFor={htmlFor}
+        className="block text-sm font-medium text-gray-700 dark:text-gray-200"
+      >
+        {required ? `${label} ` : label}
+        {required && <span className="text-red-500">*</span>}
+      </label>
+      {children}
+      {help && <p className="text-xs text-gray-500 dark:text-gray-400">{help}</p>}
+    </div>
+  );
+}
+
+export const INPUT_CLASS =
+  'w-full rounded-lg border border-gray-300 bg-white px-3 py-2 text-sm outline-none focus:border-purple-500 focus:ring-2 focus:ring-purple-200 dark:border-gray-600 dark:bg-gray-900 dark:text-gray-100 dark:focus:ring-purple-900';
+
+export const CARD_CLASS =
+  'rounded-xl border border-gray-200 bg-white shadow-sm dark:border-gray-700 dark:bg-gray-800';
