@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import SettingsSection from '../account/SettingsSection';
 import GlobalSearch from './GlobalSearch';
 import { useAppDispatch, useAppSelector } from './hooks';
 import NotesArea from './NotesArea';
@@ -24,7 +25,7 @@ function SectionContent({ section }: { section: Section }) {
     case 'notes':
       return <NotesArea />;
     case 'settings':
-      return <EmptySection section="settings" />;
+      return <SettingsSection />;
     default:
       return null;
   }
