@@ -149,10 +149,7 @@ export const sendMessage = createAppAsyncThunk(
 
 export const handleCreateChat = createAppAsyncThunk(
   'chat/handleCreateChat',
-  async (
-    arg: { title?: string; content?: unknown[] } | void,
-    { dispatch, rejectWithValue },
-  ) => {
+  async (arg: { title?: string; content?: unknown[] } | void, { dispatch, rejectWithValue }) => {
     const title = arg?.title ?? '新对话';
     const content = arg?.content ?? [];
     let chat_id: ChatId;

@@ -27,7 +27,8 @@ export function isAcceptedPath(path: string): boolean {
 }
 
 export function mimeTypeOf(path: string): string {
-  return MIME_BY_EXTENSION[extensionOf(path)] ?? FALLBACK_MIME;
+  const extension = extensionOf(path);
+  return Object.hasOwn(MIME_BY_EXTENSION, extension) ? MIME_BY_EXTENSION[extension] : FALLBACK_MIME;
 }
 
 export function dataUrlOf(path: string, base64: string): string {
