@@ -21,11 +21,15 @@ export interface ImageCanvasFactory<I extends LoadedImage = LoadedImage> {
   draw(image: I, width: number, height: number): DrawnCanvas;
 }
 
-/** Neither side above `max`, aspect kept; the shorter side is cut to a whole pixel. */
+/**
+ * Neither side above `max`, aspect kept; the shorter side is cut to a whole pixel, but never to
+ * nothing: a zero-sized canvas encodes as "data:," and the icon would be lost.
+ */
 export function scaledSize(width: number, height: number, max = ICON_MAX_SIDE) {
   if (width <= max && height <= max) return { width, height };
-  if (width >= height) return { width: max, height: Math.floor((height * max) / width) };
-  return { width: Math.floor((width * max) / height), height: max };
+  const shorter = (side: number, longer: number) => Math.max(1, Math.floor((side * max) / longer));
+  if (width >= height) return { width: max, height: shorter(height, width) };
+  return { width: shorter(width, height), height: max };
 }
 
 /** The media type named in a data URL ("image/png" from "data:image/png;base64,..."). */
