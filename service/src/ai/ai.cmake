@@ -1,0 +1,35 @@
+# The AI family: chat calls to OpenAI-compatible vendors, answer rendering, message search.
+# Included from service/CMakeLists.txt after the core library and the HTTP front-end.
+pkg_check_modules(CMARK_GFM REQUIRED IMPORTED_TARGET libcmark-gfm)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
+# The extensions library ships without a pkg-config file.
+find_library(CMARK_GFM_EXTENSIONS_LIBRARY NAMES cmark-gfm-extensions REQUIRED)
+
+target_sources(tessaro_service_core PRIVATE
+  src/ai/code_block_html.cpp
+  src/ai/curl_http_post.cpp
+  src/ai/data_url.cpp
+  src/ai/html_text.cpp
+  src/ai/markdown_html.cpp
+  src/ai/math_spans.cpp
+  src/ai/openai_client.cpp
+  src/ai/pdf_text.cpp
+  src/ai/reasoning_split.cpp
+  src/ai/user_turn.cpp
+  src/ai/vendor.cpp
+)
+target_link_libraries(tessaro_service_core PRIVATE
+  PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::CURL PkgConfig::POPPLER_CPP)
+
+add_executable(service_ai_tests
+  tests/ai_fake_vendor.cpp
+  tests/ai_markdown_test.cpp
+  tests/ai_pieces_test.cpp
+  tests/ai_vendor_client_test.cpp
+)
+target_include_directories(service_ai_tests PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(service_ai_tests PRIVATE tessaro_service_http PkgConfig::HTTPLIB
+  PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::POPPLER_CPP GTest::gtest_main)
+gtest_discover_tests(service_ai_tests)

@@ -1,0 +1,205 @@
+#include "ai/openai_client.hpp"
+
+#include "ai/http_post.hpp"
+
+namespace tessaro::service::ai {
+namespace {
+
+using nlohmann::json;
+
+// The vendor's own message from an error body ({"error":{"message":…}} and its variants).
+std::string vendor_message(const std::string& body) {
+  const json parsed = json::parse(body, nullptr, false);
+  if (parsed.is_object()) {
+    const auto error = parsed.find("error");
+    if (error != parsed.end()) {
+      if (error->is_object() && error->contains("message") && (*error)["message"].is_string()) {
+        return (*error)["message"].get<std::string>();
+      }
+      if (error->is_string()) return error->get<std::string>();
+    }
+    for (const char* name : {"message", "detail", "msg"}) {
+      if (parsed.contains(name) && parsed[name].is_string()) return parsed[name].get<std::string>();
+    }
+  }
+  std::string text = body.substr(0, 300);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+std::variant<std::string, VendorError> post(const VendorEndpoint& endpoint, const std::string& path,
+                                            const json& body, const VendorTimeouts& timeouts) {
+  HttpPostRequest request;
+  request.url = vendor_url(endpoint, path);
+  if (!endpoint.api_key.empty())
+    request.headers.emplace_back("Authorization", "Bearer " + endpoint.api_key);
+  if (!endpoint.organization.empty()) {
+    request.headers.emplace_back("OpenAI-Organization", endpoint.organization);
+  }
+  if (!endpoint.project.empty()) request.headers.emplace_back("OpenAI-Project", endpoint.project);
+  request.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  request.connect_timeout = timeouts.connect;
+  request.timeout = timeouts.total;
+
+  const HttpPostResult result = http_post(request);
+  VendorError error;
+  error.host = url_host(request.url);
+  switch (result.transport) {
+    case HttpPostResult::Transport::ok:
+      break;
+    case HttpPostResult::Transport::timed_out:
+      error.kind = VendorError::Kind::timed_out;
+      return error;
+    case HttpPostResult::Transport::unreachable:
+      error.kind = VendorError::Kind::unreachable;
+      error.detail = result.transport_detail;
+      return error;
+    case HttpPostResult::Transport::failed:
+      error.kind = VendorError::Kind::vendor_error;
+      error.detail = result.transport_detail;
+      return error;
+  }
+  if (result.status >= 200 && result.status < 300) return result.body;
+  error.http_status = result.status;
+  error.kind = result.status == 401 || result.status == 403 ? VendorError::Kind::key_refused
+                                                            : VendorError::Kind::vendor_error;
+  error.detail = vendor_message(result.body);
+  return error;
+}
+
+VendorError bad_reply(std::string detail) {
+  VendorError error;
+  error.kind = VendorError::Kind::bad_reply;
+  error.detail = std::move(detail);
+  return error;
+}
+
+std::string text_of_content(const json& content) {
+  if (content.is_string()) return content.get<std::string>();
+  std::string text;
+  if (content.is_array()) {
+    for (const json& part : content) {
+      if (part.is_object() && part.value("type", "") == "text" && part.contains("text") &&
+          part["text"].is_string()) {
+        text += part["text"].get<std::string>();
+      }
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+json content_for(const VendorEndpoint& endpoint, const json& content) {
+  if (endpoint.content_array || !content.is_array()) return content;
+  std::string text;
+  int images = 0;
+  for (const json& part : content) {
+    if (!part.is_object()) continue;
+    const std::string type = part.value("type", "");
+    if (type == "text" && part.contains("text") && part["text"].is_string()) {
+      if (!text.empty()) text += "\n\n";
+      text += part["text"].get<std::string>();
+    } else if (type == "image_url") {
+      ++images;
+    }
+  }
+  if (images > 0) {
+    if (!text.empty()) text += "\n\n";
+    text += "（附带的 " + std::to_string(images) + " 张图片未发送：该服务商只接受文字消息）";
+  }
+  return text;
+}
+
+json completion_request(const VendorEndpoint& endpoint, const std::string& model,
+                        const std::vector<ChatMessage>& messages) {
+  json list = json::array();
+  for (const ChatMessage& message : messages) {
+    list.push_back({{"role", message.role}, {"content", content_for(endpoint, message.content)}});
+  }
+  return {{"model", model}, {"messages", std::move(list)}, {"stream", false}};
+}
+
+std::variant<Completion, VendorError> read_completion(const std::string& body) {
+  const json reply = json::parse(body, nullptr, false);
+  if (!reply.is_object()) return bad_reply("不是 JSON 对象");
+  const auto choices = reply.find("choices");
+  if (choices == reply.end() || !choices->is_array() || choices->empty()) {
+    // Some vendors answer errors with status 200.
+    if (reply.contains("error")) {
+      VendorError error;
+      error.detail = vendor_message(body);
+      return error;
+    }
+    return bad_reply("没有 choices");
+  }
+  const json& first = choices->front();
+  if (!first.is_object() || !first.contains("message") || !first["message"].is_object()) {
+    return bad_reply("没有 message");
+  }
+  const json& message = first["message"];
+  Completion completion;
+  if (message.contains("content")) completion.content = text_of_content(message["content"]);
+  for (const char* field : {"reasoning_content", "reasoning"}) {
+    if (message.contains(field) && message[field].is_string()) {
+      completion.reasoning = message[field].get<std::string>();
+      break;
+    }
+  }
+  if (completion.content.empty() && completion.reasoning.empty()) {
+    if (message.contains("refusal") && message["refusal"].is_string()) {
+      completion.content = message["refusal"].get<std::string>();
+    }
+  }
+  return completion;
+}
+
+std::variant<Completion, VendorError> complete_chat(const VendorEndpoint& endpoint,
+                                                    const std::string& model,
+                                                    const std::vector<ChatMessage>& messages,
+                                                    const VendorTimeouts& timeouts) {
+  auto body =
+      post(endpoint, "/chat/completions", completion_request(endpoint, model, messages), timeouts);
+  if (auto* error = std::get_if<VendorError>(&body)) return *error;
+  auto completion = read_completion(std::get<std::string>(body));
+  if (auto* error = std::get_if<VendorError>(&completion)) {
+    error->host = url_host(vendor_url(endpoint, "/chat/completions"));
+  }
+  return completion;
+}
+
+std::variant<std::vector<Embedding>, VendorError> embed_texts(const VendorEndpoint& endpoint,
+                                                              const std::string& model,
+                                                              const std::vector<std::string>& texts,
+                                                              const VendorTimeouts& timeouts) {
+  if (texts.empty()) return std::vector<Embedding>{};
+  auto body = post(endpoint, "/embeddings", json{{"model", model}, {"input", texts}}, timeouts);
+  if (auto* error = std::get_if<VendorError>(&body)) return *error;
+  const json reply = json::parse(std::get<std::string>(body), nullptr, false);
+  const auto data = reply.is_object() ? reply.find("data") : reply.end();
+  if (!reply.is_object() || data == reply.end() || !data->is_array() ||
+      data->size() != texts.size()) {
+    return bad_reply("向量数量与输入不符");
+  }
+  std::vector<Embedding> vectors(texts.size());
+  for (size_t position = 0; position < data->size(); ++position) {
+    const json& item = (*data)[position];
+    if (!item.is_object() || !item.contains("embedding") || !item["embedding"].is_array()) {
+      return bad_reply("缺少 embedding");
+    }
+    const size_t index = item.value("index", position);
+    if (index >= vectors.size()) return bad_reply("embedding 的 index 超出范围");
+    Embedding& vector = vectors[index];
+    vector.reserve(item["embedding"].size());
+    for (const json& value : item["embedding"]) {
+      if (!value.is_number()) return bad_reply("embedding 含有非数字");
+      vector.push_back(value.get<float>());
+    }
+  }
+  for (const Embedding& vector : vectors) {
+    if (vector.empty()) return bad_reply("缺少 embedding");
+  }
+  return vectors;
+}
+
+}  // namespace tessaro::service::ai

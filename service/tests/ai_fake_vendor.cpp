@@ -1,0 +1,147 @@
+#include "ai_fake_vendor.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace tessaro::service::testing {
+
+using nlohmann::json;
+
+FakeVendor::FakeVendor() {
+  m_responder = [](const json&) { return VendorAnswer{200, "好的。", "", "", {}}; };
+  m_server.Post("/v1/chat/completions",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                  serve_chat(request, response);
+                });
+  m_server.Post("/v1/embeddings",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                  serve_embeddings(request, response);
+                });
+  m_port = m_server.bind_to_any_port("127.0.0.1");
+  if (m_port <= 0) throw std::runtime_error("fake vendor cannot bind a port");
+  m_thread = std::thread([this] { m_server.listen_after_bind(); });
+  while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeVendor::~FakeVendor() {
+  m_server.stop();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+std::string FakeVendor::base_url() const {
+  return "http://127.0.0.1:" + std::to_string(m_port) + "/v1";
+}
+
+void FakeVendor::answer(VendorAnswer answer) {
+  answer_with([answer](const json&) { return answer; });
+}
+
+void FakeVendor::answer_with(std::function<VendorAnswer(const json&)> responder) {
+  std::lock_guard lock(m_mutex);
+  m_responder = std::move(responder);
+}
+
+void FakeVendor::accept_strings_only(bool only) {
+  std::lock_guard lock(m_mutex);
+  m_strings_only = only;
+}
+
+std::vector<VendorRequest> FakeVendor::requests() {
+  std::lock_guard lock(m_mutex);
+  return m_requests;
+}
+
+std::vector<VendorRequest> FakeVendor::chat_requests() {
+  std::vector<VendorRequest> chats;
+  for (auto& request : requests()) {
+    if (request.path == "/v1/chat/completions") chats.push_back(request);
+  }
+  return chats;
+}
+
+void FakeVendor::record(const httplib::Request& request, const json& body) {
+  std::lock_guard lock(m_mutex);
+  m_requests.push_back({request.path, request.get_header_value("Authorization"),
+                        request.get_header_value("OpenAI-Organization"),
+                        request.get_header_value("OpenAI-Project"), body});
+}
+
+void FakeVendor::serve_chat(const httplib::Request& request, httplib::Response& response) {
+  const json body = json::parse(request.body, nullptr, false);
+  record(request, body);
+  std::function<VendorAnswer(const json&)> responder;
+  bool strings_only = false;
+  {
+    std::lock_guard lock(m_mutex);
+    responder = m_responder;
+    strings_only = m_strings_only;
+  }
+  if (strings_only && body.is_object()) {
+    for (const json& message : body.value("messages", json::array())) {
+      if (!message["content"].is_string()) {
+        response.status = 400;
+        response.set_content(
+            json{{"error", {{"message", "messages: content must be a string"}}}}.dump(),
+            "application/json");
+        return;
+      }
+    }
+  }
+  const VendorAnswer answer = responder(body);
+  if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
+  response.status = answer.status;
+  if (answer.status != 200) {
+    response.set_content(json{{"error", {{"message", answer.error_message}}}}.dump(),
+                         "application/json");
+    return;
+  }
+  json message = {{"role", "assistant"}, {"content", answer.content}};
+  if (!answer.reasoning_content.empty()) message["reasoning_content"] = answer.reasoning_content;
+  response.set_content(
+      json{{"id", "chatcmpl-test"},
+           {"object", "chat.completion"},
+           {"choices", {{{"index", 0}, {"message", message}, {"finish_reason", "stop"}}}}}
+          .dump(),
+      "application/json");
+}
+
+void FakeVendor::serve_embeddings(const httplib::Request& request, httplib::Response& response) {
+  const json body = json::parse(request.body, nullptr, false);
+  record(request, body);
+  json data = json::array();
+  const json input = body.is_object() ? body.value("input", json::array()) : json::array();
+  for (size_t index = 0; index < input.size(); ++index) {
+    data.push_back({{"object", "embedding"},
+                    {"index", index},
+                    {"embedding", embedding_of(input[index].get<std::string>())}});
+  }
+  response.set_content(json{{"object", "list"}, {"data", data}}.dump(), "application/json");
+}
+
+std::vector<float> FakeVendor::embedding_of(const std::string& text) {
+  std::vector<float> vector(64, 0.0f);
+  for (size_t at = 0; at < text.size();) {
+    // One UTF-8 character at a time.
+    size_t length = 1;
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead >= 0xF0)
+      length = 4;
+    else if (lead >= 0xE0)
+      length = 3;
+    else if (lead >= 0xC0)
+      length = 2;
+    const std::string character = text.substr(at, length);
+    at += length;
+    if (character == " " || character == "\n") continue;
+    vector[std::hash<std::string>{}(character) % 64] += 1.0f;
+  }
+  float norm = 0;
+  for (float value : vector) norm += value * value;
+  norm = std::sqrt(norm);
+  if (norm > 0) {
+    for (float& value : vector) value /= norm;
+  }
+  return vector;
+}
+
+}  // namespace tessaro::service::testing
