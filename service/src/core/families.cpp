@@ -2,7 +2,11 @@
 #include "account/account_migrations.hpp"
 #include "account/account_routes.hpp"
 #include "core/family.hpp"
+#include "conversations/conversation_migrations.hpp"
+#include "conversations/conversation_routes.hpp"
 #include "core/health_routes.hpp"
+#include "records/item_ids.hpp"
+#include "records/records_family.hpp"
 
 namespace tessaro::service {
 
@@ -10,6 +14,9 @@ std::vector<Family> all_families() {
   return {
       {"health", {}, register_health_routes},
       {"account", account::account_migrations(), account::register_account_routes},
+      {"records", records::item_id_migrations(), records::register_no_routes},
+      {"conversations", conversations::conversation_migrations(),
+       conversations::register_conversation_routes},
   };
 }
 
