@@ -154,7 +154,10 @@ describe('filtering', () => {
   it('sorts the table by name: ascending, descending, ascending', async () => {
     await renderPage();
     fireEvent.click(screen.getByRole('button', { name: '切换到列表视图' }));
-    const labels = () => screen.getAllByTestId('model-row').map((r) => r.cells[1].textContent);
+    const labels = () =>
+      screen
+        .getAllByTestId('model-row')
+        .map((r) => (r as HTMLTableRowElement).cells[1].textContent);
     expect(labels()).toEqual(['gpt-4o', 'llava:13b']);
     const header = screen.getByRole('button', { name: /模型名称/ });
     const orders = [];

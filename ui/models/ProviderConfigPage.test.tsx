@@ -83,7 +83,10 @@ describe('provider list', () => {
     renderPage();
     await screen.findAllByTestId('provider-card');
     fireEvent.click(screen.getByRole('button', { name: '切换到列表视图' }));
-    const names = () => screen.getAllByTestId('provider-row').map((r) => r.cells[1].textContent);
+    const names = () =>
+      screen
+        .getAllByTestId('provider-row')
+        .map((r) => (r as HTMLTableRowElement).cells[1].textContent);
     expect(names()).toEqual(['azure', 'openai']);
     fireEvent.click(screen.getByRole('button', { name: /提供商名称/ }));
     expect(names()).toEqual(['openai', 'azure']);
