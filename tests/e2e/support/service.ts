@@ -4,7 +4,8 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 // Starts the standalone service on a loopback port of its own choosing, serving the built
-// interface, with a throw-away data folder. TESSARO_SERVICE_BIN overrides the binary.
+// interface, with a throw-away data folder. TESSARO_SERVICE_BIN overrides the binary,
+// TESSARO_UI_DIR the interface's build folder.
 
 const root = resolve(import.meta.dirname, '../../..');
 
@@ -22,8 +23,9 @@ export function serviceBinary(): string {
   return process.env.TESSARO_SERVICE_BIN ?? join(root, 'build/service/tessaro-service');
 }
 
+/** The built interface the service serves; TESSARO_UI_DIR points at another build. */
 export function uiDir(): string {
-  return join(root, 'dist');
+  return process.env.TESSARO_UI_DIR ?? join(root, 'dist');
 }
 
 export async function startService(): Promise<RunningService> {
