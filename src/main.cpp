@@ -12,6 +12,7 @@
 #include "app/embedded_files.hpp"
 #include "app/host_operations.hpp"
 #include "app/scheme_router.hpp"
+#include "app/startup_clock.hpp"
 #include "platform/engine.hpp"
 
 #if TESSARO_EMBED_SERVICE
@@ -57,24 +58,15 @@ int main() {
   app::SchemeRouter::ApiHandler api;
 #if TESSARO_EMBED_SERVICE
   make_folder(dirs.service);
-  std::unique_ptr<embedded::EmbeddedService> service;
-  try {
+  auto service = std::make_unique<embedded::EmbeddedService>(engine, [folder = dirs.service] {
     service::Config config;
-    config.data_dir = dirs.service;
+    config.data_dir = folder;
     config.code_sender = std::make_shared<embedded::NotifyCodeSender>();
-    service = std::make_unique<embedded::EmbeddedService>(
-        engine, service::Service::open(std::move(config)));
-    api = [&service](std::shared_ptr<platform::SchemeRequest> request) {
-      service->handle(std::move(request));
-    };
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "tessaro: the embedded service cannot start: %s\n", error.what());
-    api = [](std::shared_ptr<platform::SchemeRequest> request) {
-      request->respond({503,
-                        {{"Content-Type", "application/json"}},
-                        R"({"Status":500,"Message":"本地服务无法启动"})"});
-    };
-  }
+    return service::Service::open(std::move(config));
+  });
+  api = [&service](std::shared_ptr<platform::SchemeRequest> request) {
+    service->handle(std::move(request));
+  };
 #endif
   const app::SchemeRouter router(assets, api);
   engine.register_scheme(app::kScheme, [&router](std::shared_ptr<platform::SchemeRequest> request) {
@@ -82,9 +74,17 @@ int main() {
   });
 
   app::HostOperations operations(engine, identity, "main");
-  engine.set_message_handler([&operations](std::string_view message, platform::ReplyFn reply) {
-    operations.handle_message(message, reply);
-  });
+  // Start-up tracing for benchmarks: the time from process start until the interface painted.
+  const bool trace = g_getenv("TESSARO_TRACE_STARTUP") != nullptr;
+  engine.set_message_handler(
+      [&operations, trace](std::string_view message, platform::ReplyFn reply) {
+        if (trace && message.find("\"trace.rendered\"") != std::string_view::npos) {
+          std::fprintf(stderr, "tessaro: rendered %.1f ms after start\n",
+                       app::ms_since_process_start());
+          return reply(R"({"id":0,"ok":true,"value":null})");
+        }
+        operations.handle_message(message, reply);
+      });
   engine.set_drop_handler(
       [&operations](const platform::DropEvent& event) { operations.handle_drop(event); });
   engine.set_page_handler([&operations] { operations.page_replaced(); });
@@ -92,12 +92,13 @@ int main() {
   for (std::string_view script :
        {generated::bridge_js(), generated::drag_region_js(), generated::link_open_js()})
     engine.add_document_start_script(std::string(script));
+  if (trace) engine.add_document_start_script(std::string(generated::startup_trace_js()));
 
   engine.navigate(app::start_url());
   const int code = engine.run();
 
 #if TESSARO_EMBED_SERVICE
-  if (service && !service->shut_down(std::chrono::seconds(3))) {
+  if (!service->shut_down(std::chrono::seconds(3))) {
     // A call still runs inside the service; leave without tearing it down under its feet.
     std::fflush(nullptr);
     std::_Exit(code);

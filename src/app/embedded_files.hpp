@@ -13,5 +13,6 @@ std::string_view window_icon_png();              // 512 x 512 RGBA
 std::string_view bridge_js();
 std::string_view drag_region_js();
 std::string_view link_open_js();
+std::string_view startup_trace_js();
 
 }  // namespace tessaro::generated

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -16,7 +17,7 @@ namespace tessaro::embedded {
 
 struct EmbeddedService::State {
   platform::Engine* engine;
-  std::shared_ptr<service::Service> service;
+  std::shared_future<std::shared_ptr<service::Service>> service;
   std::mutex mutex;
   std::condition_variable idle;
   size_t running = 0;
@@ -62,9 +63,9 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-service::Response failure(const char* message) {
+service::Response failure(const char* message, int status = 500) {
   service::Response response;
-  response.status = 500;
+  response.status = status;
   response.headers = {{"Content-Type", "application/json"}};
   response.body = std::string(R"({"Status":500,"Message":")") + message + "\"}";
   return response;
@@ -72,11 +73,20 @@ service::Response failure(const char* message) {
 
 }  // namespace
 
-EmbeddedService::EmbeddedService(platform::Engine& engine,
-                                 std::shared_ptr<service::Service> service)
+EmbeddedService::EmbeddedService(platform::Engine& engine, Opener open)
     : m_state(std::make_shared<State>()) {
   m_state->engine = &engine;
-  m_state->service = std::move(service);
+  std::packaged_task<std::shared_ptr<service::Service>()> task(
+      [open = std::move(open)]() -> std::shared_ptr<service::Service> {
+        try {
+          return open();
+        } catch (const std::exception& error) {
+          std::fprintf(stderr, "tessaro: the embedded service cannot start: %s\n", error.what());
+          throw;
+        }
+      });
+  m_state->service = task.get_future().share();
+  std::thread(std::move(task)).detach();
 }
 
 EmbeddedService::~EmbeddedService() {
@@ -95,8 +105,14 @@ void EmbeddedService::handle(std::shared_ptr<platform::SchemeRequest> request) {
 
   std::thread([state = m_state, id, call = std::move(call)]() {
     service::Response response;
+    std::shared_ptr<service::Service> service;
     try {
-      response = state->service->handle(call);
+      service = state->service.get();
+    } catch (const std::exception&) {
+      response = failure("本地服务无法启动", 503);
+    }
+    try {
+      if (service) response = service->handle(call);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "tessaro: service call %s failed: %s\n", call.path.c_str(),
                    error.what());

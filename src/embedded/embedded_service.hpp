@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "platform/engine.hpp"
@@ -13,7 +14,12 @@ namespace tessaro::embedded {
 // chunk by chunk through a pipe.
 class EmbeddedService {
  public:
-  EmbeddedService(platform::Engine& engine, std::shared_ptr<service::Service> service);
+  using Opener = std::function<std::unique_ptr<service::Service>()>;
+
+  // Opens the service on a thread of its own, so the window and the web view start meanwhile;
+  // requests that come before it is ready wait for it. An opener that throws makes every request
+  // fail with 503.
+  EmbeddedService(platform::Engine& engine, Opener open);
   ~EmbeddedService();
 
   // Main thread.

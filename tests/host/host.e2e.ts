@@ -1,0 +1,165 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Host, binary, waitForInterface } from './host';
+import { childProcesses, hasEnded, waitFor, type Session } from './webdriver';
+
+describe('desktop program', () => {
+  const host = new Host();
+  let session: Session;
+
+  beforeAll(async () => {
+    await host.start();
+    session = await host.open();
+  });
+
+  afterAll(async () => {
+    await session?.close();
+    await host.stop();
+  });
+
+  it('starts on the interface served from its private scheme', async () => {
+    expect(await session.title()).toBe('Tessaro');
+    const url = new URL(await session.url());
+    expect(url.protocol).toBe('tessaro:');
+    expect(url.host).toBe('app');
+    const secure = await session.execute<boolean>('return window.isSecureContext;');
+    expect(secure).toBe(true);
+  });
+
+  it('answers a reload at /login and at unknown paths with the HTML document', async () => {
+    for (const path of ['/login', '/no/such/page']) {
+      await session.navigate(`tessaro://app${path}`);
+      await waitForInterface(session);
+      expect(await session.execute('return location.pathname;')).toBe(path);
+      expect(await session.title()).toBe('Tessaro');
+    }
+    const types = await session.run(`
+      const out = {};
+      for (const path of ['/', '/login', '/missing.png', '/ct4.js', '/tessaro.png', '/images/tessaro.svg']) {
+        const response = await fetch(path);
+        out[path] = [response.status, response.headers.get('content-type')];
+      }
+      return out;`);
+    expect(types['/'][1]).toMatch(/^text\/html/);
+    expect(types['/login'][1]).toMatch(/^text\/html/);
+    expect(types['/missing.png'][1]).toMatch(/^text\/html/);
+    expect(types['/ct4.js']).toEqual([200, 'text/javascript']);
+    expect(types['/tessaro.png']).toEqual([200, 'image/png']);
+    expect(types['/images/tessaro.svg']).toEqual([200, 'image/svg+xml']);
+  });
+
+  it('round-trips bridge calls', async () => {
+    expect(await session.invoke('app.version')).toBe('0.1.0');
+    expect(await session.invoke('app.name')).toBe('Tessaro');
+    expect(await session.invoke('window.title')).toBe('Tessaro');
+    expect(typeof (await session.invoke('window.is_maximized'))).toBe('boolean');
+    const size = await session.invoke<{ width: number; height: number }>('window.inner_size');
+    expect(size).toEqual({ width: 1024, height: 600 });
+    const id = await session.run(`return window.__TESSARO__.listen('drag-drop', () => {});`);
+    expect(Number.isInteger(id)).toBe(true);
+    const unlistened = `return (await window.__TESSARO__.unlisten(args[0])) === undefined;`;
+    expect(await session.run(unlistened, id)).toBe(true);
+  });
+
+  it('refuses unknown and ungranted operations and bad arguments with an error text', async () => {
+    const refusal = (name: string, args?: object) =>
+      session.invoke(name, args).then(
+        () => 'resolved',
+        (error: Error) => error.message,
+      );
+    expect(await refusal('no.such.operation')).toMatch(/unknown operation `no\.such\.operation`/);
+    expect(await refusal('window.set_title', { title: 'x' })).toMatch(/not allowed/);
+    const missing = await refusal('read_file_as_base64', {});
+    expect(missing).toContain('`filePath`');
+    expect(missing).toContain('`read_file_as_base64`');
+    expect(await refusal('read_file_as_base64', { filePath: 7 })).toMatch(/`filePath`/);
+    expect(await session.title()).toBe('Tessaro');
+  });
+
+  it('reads files as base64 through the bridge', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'tessaro-files-'));
+    try {
+      const bytes = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x00, 0xff, 0x10]);
+      writeFileSync(join(folder, 'picture.png'), bytes);
+      writeFileSync(join(folder, 'empty.pdf'), '');
+      mkdirSync(join(folder, 'folder.png'));
+      expect(
+        await session.invoke('read_file_as_base64', { filePath: join(folder, 'picture.png') }),
+      ).toBe(bytes.toString('base64'));
+      expect(
+        await session.invoke('read_file_as_base64', { filePath: join(folder, 'empty.pdf') }),
+      ).toBe('');
+      await expect(
+        session.invoke('read_file_as_base64', { filePath: join(folder, 'nope.png') }),
+      ).rejects.toThrow(/\(os error 2\)$/);
+      await expect(
+        session.invoke('read_file_as_base64', { filePath: join(folder, 'folder.png') }),
+      ).rejects.toThrow(/\(os error 21\)$/);
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  it('hands /api/ requests to the embedded service', async () => {
+    const reply = await session.run(`
+      const response = await fetch('/api/vip/user_profile', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: '{}',
+      });
+      return { status: response.status, type: response.headers.get('content-type'), body: await response.json() };`);
+    expect(reply.status).toBe(200);
+    expect(reply.type).toMatch(/application\/json/);
+    expect(reply.body.Status).toBe(401);
+  });
+
+  it('maximises and restores the real window', async () => {
+    const restored = await session.windowRect();
+    await session.invoke('window.maximize');
+    await waitFor('maximised', () => session.invoke<boolean>('window.is_maximized'));
+    const maximised = await waitFor('a larger window', async () => {
+      const rect = await session.windowRect();
+      return rect.width > restored.width ? rect : undefined;
+    });
+    expect(maximised.height).toBeGreaterThan(restored.height);
+
+    await session.invoke('window.toggle_maximize');
+    await waitFor('restored', async () => !(await session.invoke<boolean>('window.is_maximized')));
+    await waitFor(
+      'the old size',
+      async () => (await session.windowRect()).width === restored.width,
+    );
+  });
+});
+
+describe('desktop program across runs', () => {
+  const host = new Host();
+
+  beforeAll(() => host.start());
+  afterAll(() => host.stop());
+
+  it('keeps local storage across a restart', async () => {
+    const first = await host.open();
+    const value = `kept-${Date.now()}`;
+    await first.execute(`localStorage.setItem('e2e-probe', arguments[0]);`, value);
+    await first.close();
+
+    const second = await host.open();
+    try {
+      expect(await second.execute(`return localStorage.getItem('e2e-probe');`)).toBe(value);
+    } finally {
+      await second.close();
+    }
+  });
+
+  it('ends the process when the window closes', async () => {
+    const session = await host.open();
+    const program = childProcesses(host.driverPid).find((p) => p.exe === binary);
+    expect(program).toBeDefined();
+    await session.invoke('window.close').catch(() => undefined);
+    await waitFor('the program to end', async () => hasEnded(program!.pid), 10_000);
+    await session.close();
+  });
+});

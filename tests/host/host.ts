@@ -1,0 +1,48 @@
+// Starts the desktop program under WebKitWebDriver with its own data folder.
+import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { Driver, Session, waitFor } from './webdriver';
+
+export const binary = resolve(process.env.TESSARO_BINARY ?? 'build/src/tessaro');
+
+export class Host {
+  readonly dataHome = mkdtempSync(join(tmpdir(), 'tessaro-host-'));
+  private driver?: Driver;
+
+  async start(): Promise<void> {
+    if (!existsSync(binary)) throw new Error(`no desktop program at ${binary}`);
+    this.driver = await Driver.start({
+      ...process.env,
+      XDG_DATA_HOME: join(this.dataHome, 'data'),
+      XDG_CACHE_HOME: join(this.dataHome, 'cache'),
+      NO_AT_BRIDGE: '1',
+    });
+  }
+
+  get driverPid(): number {
+    return this.driver!.pid;
+  }
+
+  /** Launches the program and waits until the interface has rendered into #root. */
+  async open(): Promise<Session> {
+    const session = await this.driver!.newSession(binary);
+    await session.setTimeouts(30_000);
+    await waitForInterface(session);
+    return session;
+  }
+
+  async stop(): Promise<void> {
+    await this.driver?.stop();
+    rmSync(this.dataHome, { recursive: true, force: true });
+  }
+}
+
+export async function waitForInterface(session: Session): Promise<void> {
+  await waitFor('the interface to render', () =>
+    session.execute<boolean>(
+      `return document.readyState === 'complete' && !!window.__TESSARO__ &&
+        !!document.getElementById('root') && document.getElementById('root').childElementCount > 0;`,
+    ),
+  );
+}
