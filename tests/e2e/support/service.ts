@@ -46,7 +46,8 @@ export async function startService(): Promise<RunningService> {
   const base = await new Promise<string>((resolveBase, reject) => {
     const timer = setTimeout(() => reject(new Error(`service did not start:\n${stderr}`)), 15_000);
     const look = () => {
-      const match = /listening on (http:\/\/\S+)/.exec(stderr);
+      // Standard error is unbuffered: the line arrives in pieces, so wait for its end.
+      const match = /listening on (http:\/\/\S+)\r?\n/.exec(stderr);
       if (match) {
         clearTimeout(timer);
         child.stderr!.off('data', look);
