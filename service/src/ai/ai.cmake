@@ -7,29 +7,41 @@ pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
 find_library(CMARK_GFM_EXTENSIONS_LIBRARY NAMES cmark-gfm-extensions REQUIRED)
 
 target_sources(tessaro_service_core PRIVATE
+  src/ai/ai_migrations.cpp
+  src/ai/chat_call.cpp
   src/ai/code_block_html.cpp
+  src/ai/context_window.cpp
   src/ai/curl_http_post.cpp
   src/ai/data_url.cpp
   src/ai/html_text.cpp
   src/ai/markdown_html.cpp
   src/ai/math_spans.cpp
+  src/ai/model_directory.cpp
   src/ai/openai_client.cpp
   src/ai/pdf_text.cpp
   src/ai/reasoning_split.cpp
+  src/ai/search_call.cpp
+  src/ai/search_scoring.cpp
+  src/ai/sqlite_ai_store.cpp
+  src/ai/title_proposal.cpp
   src/ai/user_turn.cpp
+  src/ai/utf8_text.cpp
   src/ai/vendor.cpp
 )
 target_link_libraries(tessaro_service_core PRIVATE
   PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::CURL PkgConfig::POPPLER_CPP)
 
 add_executable(service_ai_tests
+  tests/service_fixture.cpp
+  tests/ai_chat_call_test.cpp
   tests/ai_fake_vendor.cpp
   tests/ai_markdown_test.cpp
   tests/ai_pieces_test.cpp
+  tests/ai_search_test.cpp
   tests/ai_vendor_client_test.cpp
 )
 target_include_directories(service_ai_tests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(service_ai_tests PRIVATE tessaro_service_http PkgConfig::HTTPLIB
-  PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::POPPLER_CPP GTest::gtest_main)
+  PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::POPPLER_CPP PkgConfig::SODIUM GTest::gtest_main)
 gtest_discover_tests(service_ai_tests)

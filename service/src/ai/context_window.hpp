@@ -12,7 +12,7 @@ namespace tessaro::service::ai {
 
 struct ContextBudget {
   size_t max_messages = 40;
-  size_t max_chars = 24000;   // text characters across the earlier messages
+  size_t max_chars = 24000;       // text characters across the earlier messages
   size_t chars_per_image = 2000;  // what an image costs against max_chars
 };
 

@@ -7,10 +7,10 @@ namespace tessaro::service::ai {
 namespace {
 
 // Quotes and brackets a model wraps a title in, and punctuation it ends one with.
-constexpr std::string_view kWrappers[] = {"\"", "'", "“", "”", "‘", "’", "「", "」", "『", "』",
-                                          "《", "》", "【", "】", "*", "#", "`"};
-constexpr std::string_view kEndings[] = {"。", ".", "！", "!", "？", "?", "，", ",", "；", ";",
-                                         "：", ":", "、"};
+constexpr std::string_view kWrappers[] = {"\"", "'",  "“",  "”",  "‘",  "’", "「", "」", "『",
+                                          "』", "《", "》", "【", "】", "*", "#",  "`"};
+constexpr std::string_view kEndings[] = {"。", ".",  "！", "!",  "？", "?", "，",
+                                         ",",  "；", ";",  "：", ":",  "、"};
 
 bool strip_front(std::string& text, std::string_view part) {
   if (text.compare(0, part.size(), part) != 0) return false;
@@ -51,8 +51,8 @@ std::string shortened(std::string_view text) {
 }  // namespace
 
 std::vector<ChatMessage> title_request(std::string_view question, std::string_view answer) {
-  const std::string exchange = "用户：" + utf8_prefix(question, 600) +
-                               "\n\n助手：" + utf8_prefix(answer, 600);
+  const std::string exchange =
+      "用户：" + utf8_prefix(question, 600) + "\n\n助手：" + utf8_prefix(answer, 600);
   return {
       {"system",
        "你为对话起标题。用不超过 12 个字概括下面这段对话的主题，使用对话所用的语言。"

@@ -1,0 +1,44 @@
+#pragma once
+
+// How the AI family finds, among the user's own models, the one a request names and the
+// provider that reaches it. Implemented over the models and providers families' stores.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "ai/vendor.hpp"
+
+namespace tessaro::service::ai {
+
+// A model ready to call: the vendor's name for it and where and how to reach it.
+struct ModelRoute {
+  std::string label;         // the user's label for the model
+  std::string vendor_model;  // the model name the vendor expects
+  VendorEndpoint endpoint;
+};
+
+enum class ModelProblem {
+  no_model,           // the user has no model with that label
+  model_disabled,     // it exists but is switched off
+  no_provider,        // it names no provider, or one that is gone
+  provider_disabled,  // its provider is switched off
+};
+
+class ModelDirectory {
+ public:
+  virtual ~ModelDirectory() = default;
+
+  // The user's model with that label and its provider (key decrypted).
+  virtual std::variant<ModelRoute, ModelProblem> chat_model(int64_t user_id,
+                                                            const std::string& label) = 0;
+
+  // The user's enabled model of type "embedding" with a usable provider, if there is one.
+  virtual std::optional<ModelRoute> embedding_model(int64_t user_id) = 0;
+};
+
+// The problem as the user reads it, naming the model.
+std::string describe(ModelProblem problem, const std::string& label);
+
+}  // namespace tessaro::service::ai

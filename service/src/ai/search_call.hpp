@@ -1,0 +1,50 @@
+#pragma once
+
+// The search call (`/api/vip/ai/query`): scored matches over the user's own messages. By text
+// through the trigram index, or by meaning through the vendor's embeddings when the user has a
+// model of type "embedding".
+
+#include <functional>
+#include <variant>
+#include <vector>
+
+#include "ai/ai_store.hpp"
+#include "ai/model_directory.hpp"
+#include "ai/openai_client.hpp"
+#include "core/call.hpp"
+#include "core/log.hpp"
+#include "core/reply.hpp"
+
+namespace tessaro::service::ai {
+
+using EmbedFunction = std::function<std::variant<std::vector<Embedding>, VendorError>(
+    const ModelRoute& model, const std::vector<std::string>& texts)>;
+
+EmbedFunction vendor_embeddings();
+
+struct SearchServices {
+  AiStore& store;
+  ModelDirectory& models;
+  EmbedFunction embed;
+  Logger& log;
+};
+
+struct SearchMatch {
+  double score = 0;
+  int64_t chat_id = 0;
+  int64_t message_id = 0;
+};
+
+inline constexpr size_t kMaxMatches = 50;
+
+// Best first, at most kMaxMatches, scores above 0 only.
+std::vector<SearchMatch> text_matches(AiStore& store, int64_t user_id, const std::string& keyword);
+
+// nullopt when the vendor could not be used (the caller falls back to text matches).
+std::optional<std::vector<SearchMatch>> semantic_matches(const SearchServices& services,
+                                                         const ModelRoute& model, int64_t user_id,
+                                                         const std::string& keyword);
+
+Reply answer_query(const SearchServices& services, const Call& call);
+
+}  // namespace tessaro::service::ai
