@@ -115,6 +115,43 @@ describe('desktop program', () => {
     expect(reply.body.Status).toBe(401);
   });
 
+  it('keeps the window on the interface when links are clicked', async () => {
+    const start = await session.url();
+    const addLink = (target: string) =>
+      session.execute(
+        `document.getElementById('e2e-link')?.remove();
+         const link = document.createElement('a');
+         link.id = 'e2e-link';
+         link.href = 'https://example.com/';
+         link.target = arguments[0];
+         link.textContent = 'outside';
+         link.style = 'position:fixed;left:20px;top:120px;z-index:2147483647;background:#fff;padding:12px';
+         document.body.append(link);
+         window.__e2eClicks = [];
+         if (!window.__e2eWatching) {
+           window.__e2eWatching = true;
+           document.addEventListener('click', (event) => window.__e2eClicks.push(event.defaultPrevented));
+         }`,
+        target,
+      );
+    // target "_blank": the page script cancels the click and hands the address to the system.
+    await addLink('_blank');
+    await session.click('#e2e-link');
+    await waitFor('the click', () => session.execute<number>('return window.__e2eClicks.length;'));
+    expect(await session.execute('return window.__e2eClicks;')).toEqual([true]);
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await session.url()).toBe(start);
+
+    // Without it the click is the web view's, but the window still never leaves the interface.
+    await addLink('');
+    await session.click('#e2e-link');
+    await waitFor('the click', () => session.execute<number>('return window.__e2eClicks.length;'));
+    expect(await session.execute('return window.__e2eClicks;')).toEqual([false]);
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await session.url()).toBe(start);
+    expect(await session.execute('return !!window.__TESSARO__;')).toBe(true);
+  });
+
   it('maximises and restores the real window', async () => {
     const restored = await session.windowRect();
     await session.invoke('window.maximize');

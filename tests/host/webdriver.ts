@@ -148,6 +148,13 @@ export class Session {
     return this.call('GET', '/title');
   }
 
+  /** Clicks the element matching a CSS selector the way a user would. */
+  async click(selector: string): Promise<void> {
+    const found = await this.call('POST', '/element', { using: 'css selector', value: selector });
+    const element = found[Object.keys(found)[0]];
+    await this.call('POST', `/element/${element}/click`, {});
+  }
+
   windowRect(): Promise<{ x: number; y: number; width: number; height: number }> {
     return this.call('GET', '/window/rect');
   }
