@@ -27,9 +27,11 @@ describe('start-up', () => {
 
     expect(await screen.findByTestId('main-layout')).toBeInTheDocument();
     await settle();
-    expect(paths).toEqual(['/', '/login', '/']);
+    await waitFor(() => expect(paths).toEqual(['/', '/login', '/']));
     expect(store.getState().user.userInfo).toMatchObject({ userid: 9, Phone: '1' });
-    expect(service.calls.map((c) => [c.path, c.body])).toEqual([
+    // The chat section shown next loads its own lists; the sign-in's two lists come once.
+    const signInLists = service.calls.filter((c) => /get_(model|provider)_list$/.test(c.path));
+    expect(signInLists.map((c) => [c.path, c.body])).toEqual([
       ['/api/vip/lumo_chat/get_model_list', { userid: 9 }],
       ['/api/vip/lumo_chat/get_provider_list', { user_id: 9 }],
     ]);

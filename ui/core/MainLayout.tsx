@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import SettingsSection from '../account/SettingsSection';
+import ChatPage from '../chat/ChatPage';
 import GlobalSearch from './GlobalSearch';
 import { useAppDispatch, useAppSelector } from './hooks';
 import NotesArea from './NotesArea';
@@ -13,15 +14,10 @@ import { setIsDragging, setSidebarWidth, type Section } from './uiSlice';
 const MIN_SIDEBAR = 200;
 const MAX_SIDEBAR = 600;
 
-/** A section whose page is not part of this build yet: an empty area. */
-function EmptySection({ section }: { section: Section }) {
-  return <div className="h-full min-w-0 flex-1" data-testid={`section-${section}`} />;
-}
-
 function SectionContent({ section }: { section: Section }) {
   switch (section) {
     case 'ai':
-      return <EmptySection section="ai" />;
+      return <ChatPage />;
     case 'notes':
       return <NotesArea />;
     case 'settings':
