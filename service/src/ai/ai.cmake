@@ -8,6 +8,7 @@ find_library(CMARK_GFM_EXTENSIONS_LIBRARY NAMES cmark-gfm-extensions REQUIRED)
 
 target_sources(tessaro_service_core PRIVATE
   src/ai/ai_migrations.cpp
+  src/ai/ai_routes.cpp
   src/ai/chat_call.cpp
   src/ai/code_block_html.cpp
   src/ai/context_window.cpp
@@ -23,6 +24,7 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/search_call.cpp
   src/ai/search_scoring.cpp
   src/ai/sqlite_ai_store.cpp
+  src/ai/store_model_directory.cpp
   src/ai/title_proposal.cpp
   src/ai/user_turn.cpp
   src/ai/utf8_text.cpp
@@ -34,6 +36,7 @@ target_link_libraries(tessaro_service_core PRIVATE
 add_executable(service_ai_tests
   tests/service_fixture.cpp
   tests/ai_chat_call_test.cpp
+  tests/ai_contract_test.cpp
   tests/ai_fake_vendor.cpp
   tests/ai_markdown_test.cpp
   tests/ai_pieces_test.cpp

@@ -11,8 +11,6 @@ std::string describe(ModelProblem problem, const std::string& label) {
       return "模型" + name + "已停用，请在模型配置页面启用它，或为这个对话选择其他模型";
     case ModelProblem::no_provider:
       return "模型" + name + "没有可用的服务商，请在模型配置页面为它选择服务商";
-    case ModelProblem::provider_disabled:
-      return "模型" + name + "的服务商已停用，请在模型配置页面启用服务商";
   }
   return "模型" + name + "不可用";
 }

@@ -4,11 +4,14 @@
 // provider that reaches it. Implemented over the models and providers families' stores.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "ai/vendor.hpp"
+#include "core/crypto.hpp"
+#include "storage/database.hpp"
 
 namespace tessaro::service::ai {
 
@@ -22,8 +25,7 @@ struct ModelRoute {
 enum class ModelProblem {
   no_model,           // the user has no model with that label
   model_disabled,     // it exists but is switched off
-  no_provider,        // it names no provider, or one that is gone
-  provider_disabled,  // its provider is switched off
+  no_provider,        // it names no provider of the user (none, or one since deleted)
 };
 
 class ModelDirectory {
@@ -40,5 +42,9 @@ class ModelDirectory {
 
 // The problem as the user reads it, naming the model.
 std::string describe(ModelProblem problem, const std::string& label);
+
+// The directory over the user's model and provider records (see models/).
+std::unique_ptr<ModelDirectory> make_store_model_directory(storage::Database& database,
+                                                           const SecretKey& provider_key);
 
 }  // namespace tessaro::service::ai

@@ -1,10 +1,14 @@
 // The list of path families. Adding a family: one line here, everything else in its folder.
 #include "account/account_migrations.hpp"
 #include "account/account_routes.hpp"
+#include "ai/ai_migrations.hpp"
+#include "ai/ai_routes.hpp"
 #include "core/family.hpp"
 #include "conversations/conversation_migrations.hpp"
 #include "conversations/conversation_routes.hpp"
 #include "core/health_routes.hpp"
+#include "models/models_migrations.hpp"
+#include "models/models_routes.hpp"
 #include "records/item_ids.hpp"
 #include "records/records_family.hpp"
 
@@ -17,6 +21,8 @@ std::vector<Family> all_families() {
       {"records", records::item_id_migrations(), records::register_no_routes},
       {"conversations", conversations::conversation_migrations(),
        conversations::register_conversation_routes},
+      {"models", models::models_migrations(), models::register_models_routes},
+      {"ai", ai::ai_migrations(), ai::register_ai_routes},
   };
 }
 

@@ -100,6 +100,9 @@ HttpServer::HttpServer(Service& service, HttpOptions options)
   server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server.set_payload_max_length(state->options.max_body_bytes);
   server.set_keep_alive_max_count(1000);
+  // Headers and body go out in separate writes: without this, Nagle's algorithm holds the body
+  // until the peer's delayed acknowledgement, about 40 ms per reply.
+  server.set_tcp_nodelay(true);
 
   const auto handler = [state](const httplib::Request& req, httplib::Response& res) {
     state->answer(req, res);

@@ -1,0 +1,42 @@
+#include "ai/ai_routes.hpp"
+
+#include <memory>
+
+#include "ai/ai_store.hpp"
+#include "ai/chat_call.hpp"
+#include "ai/model_directory.hpp"
+#include "ai/search_call.hpp"
+#include "conversations/conversation_store.hpp"
+
+namespace tessaro::service::ai {
+
+void register_ai_routes(Router& router, const ServiceContext& context) {
+  std::shared_ptr<conversations::ConversationStore> conversations =
+      conversations::make_sqlite_conversation_store(context.database);
+  std::shared_ptr<ModelDirectory> models =
+      make_store_model_directory(context.database, context.secrets.derive("provider"));
+  std::shared_ptr<AiStore> store = make_sqlite_ai_store(context.database);
+  Logger& log = context.log;
+
+  router.post("/api/vip/ai/chats", [conversations, models, &log](const Call& call) {
+    // The conversation view's call names its conversation and asks for one envelope. The
+    // document editor's assistant calls this path without a conversation, for a line stream.
+    if (!call.body.contains("chat_id")) {
+      return Reply::fail(400, "缺少对话编号（chat_id）");
+    }
+    const auto stream = call.body.find("stream");
+    if (stream != call.body.end() && stream->is_boolean() && stream->get<bool>()) {
+      return Reply::fail(400, "对话消息不支持流式回复，请将 stream 设为 false");
+    }
+    const ChatServices services{*conversations, *models, vendor_completion(), random_code_ids(),
+                                log, ContextBudget{}};
+    return answer_chat(services, call);
+  });
+
+  router.post("/api/vip/ai/query", [store, models, &log](const Call& call) {
+    const SearchServices services{*store, *models, vendor_embeddings(), log};
+    return answer_query(services, call);
+  });
+}
+
+}  // namespace tessaro::service::ai

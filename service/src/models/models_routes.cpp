@@ -1,0 +1,15 @@
+#include "models/models_routes.hpp"
+
+namespace tessaro::service::models {
+
+SecretBox provider_secret_box(const ServiceContext& context) {
+  return SecretBox(context.secrets.derive("provider"));
+}
+
+void register_models_routes(Router& router, const ServiceContext& context) {
+  register_provider_routes(router, context);
+  register_model_type_routes(router, context);
+  register_model_routes(router, context);
+}
+
+}  // namespace tessaro::service::models
