@@ -1,5 +1,6 @@
 import type { KeyboardEvent } from 'react';
 import type { MessageRecord } from '../chatSlice';
+import { escapeHtml } from '../escapeHtml';
 import { ChevronDownIcon, ChevronUpIcon } from '../icons';
 import { highlightKeyword } from './highlightKeyword';
 import MessageBody from './MessageBody';
@@ -13,7 +14,10 @@ interface AnswerMessageProps {
   onToggleReasoning: (message: MessageRecord) => void;
 }
 
-/** An answer: the collapse bar on the left, the reasoning section and the HTML on the right. */
+/**
+ * An answer: the collapse bar on the left, the reasoning section and the HTML on the right.
+ * The reasoning is the vendor's plain text, so it is escaped before it is shown as HTML.
+ */
 export default function AnswerMessage({
   message,
   keyword,
@@ -70,7 +74,7 @@ export default function AnswerMessage({
                 </div>
                 {reasoningOpen && (
                   <div className="reasoning-text my-[10px] border-l-[3px] border-solid border-[#ccc] pl-[15px] text-[0.9em] text-[#666]">
-                    <MessageBody html={highlightKeyword(reasoning, keyword)} />
+                    <MessageBody html={highlightKeyword(escapeHtml(reasoning), keyword)} />
                   </div>
                 )}
               </div>

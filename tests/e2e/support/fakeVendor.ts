@@ -1,0 +1,105 @@
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
+import type { AddressInfo } from 'node:net';
+
+// An OpenAI-compatible vendor on loopback for the chat tests. What it answers depends on the
+// last user message: "SLOW" holds the answer back for `slowMs`, "FAIL" answers HTTP 500;
+// anything else gets the Markdown answer below (a Python code block and TeX). Requests for a
+// conversation title get a short title.
+
+export const ANSWER_MARKDOWN = [
+  '这是一个加法函数：',
+  '',
+  '```python',
+  'def add(a, b):',
+  '    return a + b',
+  '```',
+  '',
+  '欧拉恒等式 $e^{i\\pi} + 1 = 0$，以及',
+  '',
+  '$$\\int_0^1 x\\,dx = \\frac{1}{2}$$',
+].join('\n');
+
+export const PROPOSED_TITLE = '加法与欧拉';
+
+export interface FakeVendor {
+  /** Base address to store in a provider record ("…/v1"). */
+  baseUrl: string;
+  /** Bodies of every completion request, in order. */
+  requests: Array<{ model: string; messages: Array<{ role: string; content: unknown }> }>;
+  close(): Promise<void>;
+}
+
+function textOf(content: unknown): string {
+  if (typeof content === 'string') return content;
+  if (Array.isArray(content)) {
+    return content
+      .map((part) => (part && typeof part === 'object' && 'text' in part ? String(part.text) : ''))
+      .join(' ');
+  }
+  return '';
+}
+
+function completion(model: string, content: string) {
+  return {
+    id: 'chatcmpl-e2e',
+    object: 'chat.completion',
+    created: Math.floor(Date.now() / 1000),
+    model,
+    choices: [{ index: 0, message: { role: 'assistant', content }, finish_reason: 'stop' }],
+    usage: { prompt_tokens: 1, completion_tokens: 1, total_tokens: 2 },
+  };
+}
+
+function send(res: ServerResponse, status: number, body: unknown) {
+  res.writeHead(status, { 'Content-Type': 'application/json' });
+  res.end(JSON.stringify(body));
+}
+
+export async function startFakeVendor({ slowMs = 8000 } = {}): Promise<FakeVendor> {
+  const requests: FakeVendor['requests'] = [];
+  const timers = new Set<NodeJS.Timeout>();
+  const handle = (req: IncomingMessage, res: ServerResponse, raw: string) => {
+    if (req.method !== 'POST' || !req.url?.endsWith('/chat/completions')) {
+      send(res, 404, { error: { message: 'not found' } });
+      return;
+    }
+    const body = JSON.parse(raw) as FakeVendor['requests'][number];
+    requests.push(body);
+    const messages = body.messages ?? [];
+    if (messages.some((m) => m.role === 'system' && textOf(m.content).includes('起标题'))) {
+      send(res, 200, completion(body.model, PROPOSED_TITLE));
+      return;
+    }
+    const lastUser = [...messages].reverse().find((m) => m.role === 'user');
+    const question = textOf(lastUser?.content);
+    if (question.includes('FAIL')) {
+      send(res, 500, { error: { message: 'vendor exploded', type: 'server_error' } });
+    } else if (question.includes('SLOW')) {
+      const timer = setTimeout(() => {
+        timers.delete(timer);
+        if (!res.writableEnded) send(res, 200, completion(body.model, '迟到的回答'));
+      }, slowMs);
+      timers.add(timer);
+    } else {
+      send(res, 200, completion(body.model, ANSWER_MARKDOWN));
+    }
+  };
+  const server: Server = createServer((req, res) => {
+    let raw = '';
+    req.setEncoding('utf8');
+    req.on('data', (chunk: string) => (raw += chunk));
+    req.on('end', () => handle(req, res, raw));
+  });
+  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address() as AddressInfo;
+  return {
+    baseUrl: `http://127.0.0.1:${port}/v1`,
+    requests,
+    close: () =>
+      new Promise((resolve) => {
+        for (const timer of timers) clearTimeout(timer);
+        server.closeAllConnections();
+        server.close(() => resolve());
+      }),
+  };
+}

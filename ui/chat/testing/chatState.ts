@@ -1,0 +1,24 @@
+import { initialUiState, type TabEntry } from '../../core/uiSlice';
+import type { RootState } from '../../core/store';
+import { initialChatState, type ChatState, type ChatSummary } from '../chatSlice';
+
+// Preloaded store states for the chat components' tests.
+
+export const summary = (chat_id: number, extra: Partial<ChatSummary> = {}): ChatSummary => ({
+  chat_id,
+  chat_title: `对话${chat_id}`,
+  model_name: 'gpt-4o-mini',
+  model_type: 'openai',
+  is_favorite: 0,
+  ...extra,
+});
+
+export function chatPreload(
+  chat: Partial<ChatState>,
+  openTabs: TabEntry[] = [],
+): Partial<RootState> {
+  return {
+    chat: { ...initialChatState, ...chat },
+    ui: { ...initialUiState, openTabs },
+  };
+}
