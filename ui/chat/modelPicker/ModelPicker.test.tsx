@@ -1,0 +1,115 @@
+import { screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import toast from 'react-hot-toast';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { renderWithProviders } from '../../test/renderWithProviders';
+import ModelButton from '../composer/ModelButton';
+import { chatPreload, summary } from '../testing/chatState';
+import { deferred, fakeChatService } from '../testing/fakeChatService';
+import ModelPicker from './ModelPicker';
+
+let service: ReturnType<typeof fakeChatService>;
+beforeEach(() => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+afterEach(() => {
+  service?.restore();
+  vi.restoreAllMocks();
+});
+
+const models = [
+  {
+    model_id: 1,
+    model_label: 'GPT(默认模型)',
+    model_value: 'gpt',
+    model_type: 'openai',
+    model_provider: 'p',
+  },
+  {
+    model_id: 2,
+    model_label: 'R1',
+    model_value: 'r1',
+    model_type: 'deepseek',
+    model_provider: 'p',
+  },
+  {
+    model_id: 3,
+    model_label: 'Off',
+    model_value: 'off',
+    model_type: 'openai',
+    model_provider: 'p',
+    is_valid: 0,
+  },
+];
+
+describe('model picker', () => {
+  it('loads both lists, groups the enabled models and marks the current one', async () => {
+    const lists = deferred<unknown>();
+    service = fakeChatService((path) =>
+      path.endsWith('get_model_list')
+        ? lists.promise.then(() => ({ Status: 200, Models: models }))
+        : { Status: 200, ModelTypes: [] },
+    );
+    renderWithProviders(<ModelPicker currentModelName="R1" />, {
+      preloadedState: chatPreload({ isModelDialogOpen: true }),
+    });
+    expect(screen.getByText('加载模型中...')).toBeInTheDocument();
+    lists.resolve(null);
+    await screen.findByText('OpenAI');
+    expect(service.to('get_model_list')[0].body).toEqual({});
+    expect(service.to('get_model_type_list')[0].body).toBeUndefined();
+    expect(screen.getByText('DeepSeek')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Off' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'GPT(默认模型)' })).toHaveAttribute(
+      'aria-pressed',
+      'false',
+    );
+    expect(screen.getByRole('button', { name: 'R1' })).toHaveAttribute('aria-pressed', 'true');
+  });
+
+  it('choosing closes at once and reports a refused change', async () => {
+    const toastError = vi.spyOn(toast, 'error');
+    service = fakeChatService((path) => {
+      if (path.endsWith('get_model_list')) return { Status: 200, Models: models };
+      if (path.endsWith('get_model_type_list')) return { Status: 200, ModelTypes: [] };
+      return { Status: 403, Message: 'no' };
+    });
+    const { store } = renderWithProviders(<ModelPicker currentModelName="R1" />, {
+      preloadedState: chatPreload({
+        isModelDialogOpen: true,
+        activeChatId: 4,
+        chatHistory: [summary(4)],
+      }),
+    });
+    await userEvent.setup().click(await screen.findByRole('button', { name: 'GPT(默认模型)' }));
+    expect(store.getState().chat.isModelDialogOpen).toBe(false);
+    await waitFor(() => expect(toastError).toHaveBeenCalledWith('更新模型失败，请稍后重试'));
+    expect(service.to('update_chat_model')[0].body).toEqual({
+      chat_id: 4,
+      model_name: 'GPT(默认模型)',
+      model_type: 'openai',
+    });
+    expect(store.getState().chat.chatHistory[0].model_name).toBe('gpt-4o-mini');
+  });
+
+  it('says so when there are no models', async () => {
+    service = fakeChatService(() => ({ Status: 200, Models: [], ModelTypes: [] }));
+    renderWithProviders(<ModelPicker currentModelName="x" />, {
+      preloadedState: chatPreload({ isModelDialogOpen: true }),
+    });
+    await screen.findByText('没有可用的模型');
+    expect(screen.getByText('请在模型配置页面添加模型')).toBeInTheDocument();
+  });
+
+  it('the model button leaves out the default marker', () => {
+    renderWithProviders(
+      <ModelButton
+        modelName="GPT(默认模型)"
+        modelType="openai"
+        modelTypes={[]}
+        onClick={() => {}}
+      />,
+    );
+    expect(screen.getByRole('button').textContent).toBe('GPT');
+  });
+});
