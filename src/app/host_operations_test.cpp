@@ -1,5 +1,7 @@
 #include "host_operations.hpp"
 
+#include "testing/fake_engine.hpp"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -13,53 +15,7 @@ using tessaro::Error;
 using tessaro::Result;
 namespace platform = tessaro::platform;
 
-// Records what the host asks of the window; answers like a window that exists.
-class FakeEngine final : public platform::Engine {
- public:
-  bool maximized = false;
-  bool minimized = false;
-  bool closed = false;
-  bool button_held = false;
-  std::vector<std::string> opened;
-  std::vector<std::string> scripts;
-  std::deque<std::function<void()>> queued;
-
- protected:
-  void register_scheme_impl(const std::string&, platform::SchemeHandler) override {}
-  void add_script_impl(const std::string&) override {}
-  void set_message_handler_impl(platform::MessageHandler) override {}
-  void set_drop_handler_impl(platform::DropHandler) override {}
-  void set_page_handler_impl(platform::PageHandler) override {}
-  void navigate_impl(const std::string&) override {}
-  void eval_impl(const std::string& script) override { scripts.push_back(script); }
-  bool is_maximized_impl() const override { return maximized; }
-  bool is_minimized_impl() const override { return minimized; }
-  bool is_focused_impl() const override { return true; }
-  bool is_visible_impl() const override { return !minimized; }
-  bool is_decorated_impl() const override { return false; }
-  bool is_resizable_impl() const override { return true; }
-  std::string title_impl() const override { return "Tessaro"; }
-  platform::Size inner_size_impl() const override { return {1024, 600}; }
-  platform::Size outer_size_impl() const override { return {1024, 600}; }
-  platform::Point outer_position_impl() const override { return {10, 20}; }
-  double scale_factor_impl() const override { return 1; }
-  void maximize_impl() override { maximized = true; }
-  void unmaximize_impl() override { maximized = false; }
-  void minimize_impl() override { minimized = true; }
-  void close_impl() override { closed = true; }
-  void set_title_impl(const std::string&) override {}
-  void set_size_impl(platform::Size) override {}
-  Result<void> start_dragging_impl() override {
-    if (!button_held) return Error{"no primary button is held over the window"};
-    return {};
-  }
-  void open_url_impl(const std::string& url, platform::DoneFn done) override {
-    opened.push_back(url);
-    done({});
-  }
-  void dispatch_impl(std::function<void()> fn) override { queued.push_back(std::move(fn)); }
-  int run_impl() override { return 0; }
-};
+using tessaro::testing::FakeEngine;
 
 class HostOperationsTest : public ::testing::Test {
  protected:

@@ -1,6 +1,8 @@
 #include "embedded_service.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -138,6 +140,11 @@ void EmbeddedService::handle(std::shared_ptr<platform::SchemeRequest> request) {
       });
       return state->finished();
     }
+    // A page that stops reading must end the stream with EPIPE, not the process with SIGPIPE.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
     const int read_end = fds[0];
     const int write_end = fds[1];
     const bool posted = state->post(

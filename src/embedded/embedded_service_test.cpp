@@ -1,0 +1,187 @@
+#include "embedded_service.hpp"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "testing/fake_engine.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace platform = tessaro::platform;
+namespace service = tessaro::service;
+
+class FakeRequest final : public platform::SchemeRequest {
+ public:
+  FakeRequest(std::string method, std::string path, std::map<std::string, std::string> headers,
+              std::string body)
+      : m_method(std::move(method)),
+        m_path(std::move(path)),
+        m_headers(std::move(headers)),
+        m_body(std::move(body)) {}
+
+  const std::string& method() const override { return m_method; }
+  const std::string& path() const override { return m_path; }
+  const std::string& query() const override { return m_query; }
+  const std::map<std::string, std::string>& headers() const override { return m_headers; }
+  const std::string& body() const override { return m_body; }
+  void respond(Response response) override {
+    ++answers;
+    answer = std::move(response);
+  }
+
+  int answers = 0;
+  Response answer;
+
+ private:
+  std::string m_method, m_path, m_query;
+  std::map<std::string, std::string> m_headers;
+  std::string m_body;
+};
+
+// Answers like the real core: echoes the request, or streams the chunks it is given.
+class FakeService final : public service::Service {
+ public:
+  std::vector<std::string> chunks;
+  std::atomic<bool> reader_gone = false;
+  std::atomic<int> handled = 0;
+
+  service::Response handle(const service::Request& request) override {
+    ++handled;
+    service::Response response;
+    response.headers = {{"Content-Type", "application/json"}};
+    if (request.path == "/api/stream") {
+      response.stream = [this](const service::ChunkSink& sink) {
+        for (const auto& chunk : chunks) {
+          if (!sink(chunk)) {
+            reader_gone = true;
+            return;
+          }
+        }
+      };
+      return response;
+    }
+    response.body =
+        request.method + " " + request.path + " " + request.headers.at("tel") + " " + request.body;
+    return response;
+  }
+};
+
+class EmbeddedServiceTest : public ::testing::Test {
+ protected:
+  // Runs dispatched work on this thread (the test's "main thread") until `done` holds.
+  template <class Pred>
+  bool pump_until(Pred done, std::chrono::milliseconds limit = 5s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      m_engine.run_queued();
+      if (done()) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+
+  std::shared_ptr<FakeRequest> request(std::string path, std::string body = "{}") {
+    return std::make_shared<FakeRequest>("POST", std::move(path),
+                                         std::map<std::string, std::string>{{"tel", "13800000000"}},
+                                         std::move(body));
+  }
+
+  tessaro::testing::FakeEngine m_engine;
+  std::shared_ptr<FakeService> m_service = std::make_shared<FakeService>();
+};
+
+std::string read_to_end(int fd) {
+  std::string out;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, got);
+  return out;
+}
+
+TEST_F(EmbeddedServiceTest, AnswersOnTheMainThreadWithWhatTheServiceSaid) {
+  tessaro::embedded::EmbeddedService embedded(
+      m_engine, []() { return std::unique_ptr<service::Service>(new FakeService()); });
+  auto call = request("/api/vip/user%20profile", R"({"a":1})");
+  embedded.handle(call);
+  EXPECT_EQ(call->answers, 0);  // nothing is answered off the main thread
+  ASSERT_TRUE(pump_until([&] { return call->answers == 1; }));
+  EXPECT_EQ(call->answer.status, 200);
+  EXPECT_EQ(call->answer.body, R"(POST /api/vip/user profile 13800000000 {"a":1})");
+  EXPECT_EQ(call->answer.stream_fd, -1);
+  EXPECT_TRUE(embedded.shut_down(1s));
+}
+
+TEST_F(EmbeddedServiceTest, StreamsChunksThroughADescriptor) {
+  m_service->chunks = {"data: one\n\n", std::string(200000, 'x'), "data: [DONE]\n\n"};
+  auto shared = m_service;
+  tessaro::embedded::EmbeddedService embedded(m_engine, [shared]() {
+    // The embedded front-end takes ownership; hand it a forwarding wrapper.
+    struct Forward final : service::Service {
+      std::shared_ptr<FakeService> inner;
+      service::Response handle(const service::Request& r) override { return inner->handle(r); }
+    };
+    auto forward = std::make_unique<Forward>();
+    forward->inner = shared;
+    return forward;
+  });
+  auto call = request("/api/stream");
+  embedded.handle(call);
+  ASSERT_TRUE(pump_until([&] { return call->answers == 1; }));
+  ASSERT_GE(call->answer.stream_fd, 0);
+  EXPECT_EQ(read_to_end(call->answer.stream_fd),
+            "data: one\n\n" + std::string(200000, 'x') + "data: [DONE]\n\n");
+  ::close(call->answer.stream_fd);
+  EXPECT_TRUE(embedded.shut_down(2s));
+}
+
+TEST_F(EmbeddedServiceTest, StreamStopsWhenThePageStopsReading) {
+  m_service->chunks = std::vector<std::string>(64, std::string(64 * 1024, 'y'));
+  auto shared = m_service;
+  tessaro::embedded::EmbeddedService embedded(m_engine, [shared]() {
+    struct Forward final : service::Service {
+      std::shared_ptr<FakeService> inner;
+      service::Response handle(const service::Request& r) override { return inner->handle(r); }
+    };
+    auto forward = std::make_unique<Forward>();
+    forward->inner = shared;
+    return forward;
+  });
+  auto call = request("/api/stream");
+  embedded.handle(call);
+  ASSERT_TRUE(pump_until([&] { return call->answers == 1; }));
+  char first[10];
+  ASSERT_EQ(::read(call->answer.stream_fd, first, sizeof first), 10);
+  ::close(call->answer.stream_fd);
+  EXPECT_TRUE(embedded.shut_down(5s));
+  EXPECT_TRUE(m_service->reader_gone);
+}
+
+TEST_F(EmbeddedServiceTest, AServiceThatCannotOpenAnswers503) {
+  tessaro::embedded::EmbeddedService embedded(
+      m_engine, []() -> std::unique_ptr<service::Service> { throw std::runtime_error("disk"); });
+  auto call = request("/api/vip/login");
+  embedded.handle(call);
+  ASSERT_TRUE(pump_until([&] { return call->answers == 1; }));
+  EXPECT_EQ(call->answer.status, 503);
+}
+
+TEST_F(EmbeddedServiceTest, NoAnswerIsDeliveredAfterShutDown) {
+  tessaro::embedded::EmbeddedService embedded(m_engine, []() {
+    std::this_thread::sleep_for(200ms);  // still opening when the window closes
+    return std::unique_ptr<service::Service>(new FakeService());
+  });
+  auto call = request("/api/vip/login");
+  embedded.handle(call);
+  EXPECT_TRUE(embedded.shut_down(3s));
+  m_engine.run_queued();
+  EXPECT_EQ(call.use_count(), 1);  // released by the shut-down, unanswered
+  EXPECT_EQ(call->answers, 0);
+}
+
+}  // namespace
