@@ -7,6 +7,8 @@
 #include "conversations/conversation_migrations.hpp"
 #include "conversations/conversation_routes.hpp"
 #include "core/health_routes.hpp"
+#include "documents/document_migrations.hpp"
+#include "documents/document_routes.hpp"
 #include "models/models_migrations.hpp"
 #include "models/models_routes.hpp"
 #include "records/item_ids.hpp"
@@ -22,6 +24,7 @@ std::vector<Family> all_families() {
       {"conversations", conversations::conversation_migrations(),
        conversations::register_conversation_routes},
       {"models", models::models_migrations(), models::register_models_routes},
+      {"documents", documents::document_migrations(), documents::register_document_routes},
       {"ai", ai::ai_migrations(), ai::register_ai_routes},
   };
 }

@@ -1,0 +1,26 @@
+#include "documents/document_migrations.hpp"
+
+namespace tessaro::service::documents {
+
+std::vector<storage::Migration> document_migrations() {
+  return {
+      {"documents-1-documents", R"sql(
+CREATE TABLE documents (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  workspace_id INTEGER NOT NULL,
+  parent_id INTEGER NOT NULL DEFAULT 0,
+  layout TEXT NOT NULL DEFAULT 'default',
+  name TEXT NOT NULL,
+  content TEXT,
+  is_favorite INTEGER NOT NULL DEFAULT 0,
+  favorited_at INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX documents_by_user ON documents(user_id, workspace_id, created_at DESC, id DESC);
+)sql"},
+  };
+}
+
+}  // namespace tessaro::service::documents

@@ -1,0 +1,155 @@
+#include "documents/document_routes.hpp"
+
+#include "core/fields.hpp"
+#include "documents/document_store.hpp"
+#include "documents/raw_member.hpp"
+#include "records/flag_field.hpp"
+#include "records/iso_time.hpp"
+#include "records/text_rules.hpp"
+
+namespace tessaro::service::documents {
+namespace {
+
+using nlohmann::json;
+using Store = std::shared_ptr<DocumentStore>;
+
+constexpr const char* kAbsent = "文档不存在";  // also for another user's: ids cannot be probed
+constexpr size_t kMaxName = 200;
+constexpr size_t kMaxLayout = 50;
+constexpr size_t kChunkBytes = 1 << 20;
+
+json entry_json(const DocumentEntry& e) {
+  return {{"view_id", e.id},
+          {"name", e.name},
+          {"is_favorite", e.favorite ? 1 : 0},
+          {"layout", e.layout},
+          {"parent_view_id", e.parent_id},
+          {"created_time", records::iso_time(e.created_at)},
+          {"updated_time", records::iso_time(e.updated_at)}};
+}
+
+// The open reply written by hand, so the stored content goes out byte for byte: the envelope's
+// JSON writer would reorder object members and reformat numbers.
+Reply document_reply(const Document& document) {
+  std::string entry =
+      entry_json(document.entry).dump(-1, ' ', false, json::error_handler_t::replace);
+  entry.pop_back();  // the closing brace: the content goes in as the last member
+  auto text = std::make_shared<std::string>();
+  text->reserve(entry.size() + (document.content ? document.content->size() : 4) + 64);
+  text->append(R"({"Status":200,"Message":"","Document":)");
+  text->append(entry);
+  text->append(",\"view_content\":");
+  text->append(document.content ? *document.content : "null");
+  text->append("}}");
+  return Reply::streamed("application/json; charset=utf-8", [text](const ChunkSink& sink) {
+    for (size_t at = 0; at < text->size(); at += kChunkBytes) {
+      if (!sink(std::string_view(*text).substr(at, kChunkBytes))) return;
+    }
+  });
+}
+
+Reply create(const Store& store, const Call& call) {
+  Fields in(call.body);
+  NewDocument document;
+  document.name = in.text("name", "文档名称");
+  document.layout = in.optional_text("layout", "布局").value_or("default");
+  document.parent_id = in.optional_integer("parent_view_id", "上级页面").value_or(0);
+  if (!in.ok()) return in.error();
+  for (auto problem : {records::name_problem(document.name, "文档名称", kMaxName),
+                       records::name_problem(document.layout, "布局", kMaxLayout)}) {
+    if (problem) return Reply::fail(400, *problem);
+  }
+  const int64_t id = store->create(call.user(), document, call.now_seconds());
+  return Reply::ok({{"view_id", id}, {"name", document.name}}, "页面已创建");
+}
+
+Reply list(const Store& store, const Call& call, DocumentList which) {
+  Fields in(call.body);
+  const int64_t workspace = in.optional_integer("workspaceId", "工作区").value_or(kWorkspace);
+  if (!in.ok()) return in.error();
+  json views = json::array();
+  for (const auto& entry : store->list(call.user(), workspace, which)) {
+    views.push_back(entry_json(entry));
+  }
+  return Reply::ok({{"Views", std::move(views)}});
+}
+
+Reply open(const Store& store, const Call& call) {
+  Fields in(call.body);
+  const int64_t id = in.integer("view_id", "文档编号");
+  if (!in.ok()) return in.error();
+  const auto document = store->open(call.user(), id);
+  if (!document) return Reply::fail(404, kAbsent);
+  return document_reply(*document);
+}
+
+Reply remove(const Store& store, const Call& call) {
+  Fields in(call.body);
+  const int64_t id = in.integer("view_id", "文档编号");
+  if (!in.ok()) return in.error();
+  if (!store->remove(call.user(), id)) return Reply::fail(404, kAbsent);
+  return Reply::ok({{"view_id", id}}, "文档已删除");
+}
+
+Reply rename(const Store& store, const Call& call) {
+  Fields in(call.body);
+  const int64_t id = in.integer("view_id", "文档编号");
+  const std::string name = in.text("name", "文档名称");
+  if (!in.ok()) return in.error();
+  if (auto problem = records::name_problem(name, "文档名称", kMaxName)) {
+    return Reply::fail(400, *problem);
+  }
+  if (!store->rename(call.user(), id, name)) return Reply::fail(404, kAbsent);
+  return Reply::ok({{"view_id", id}}, "重命名成功");
+}
+
+Reply set_favorite(const Store& store, const Call& call) {
+  Fields in(call.body);
+  const int64_t id = in.integer("view_id", "文档编号");
+  const bool favorite = records::bit(in, call.body, "status", "收藏状态");
+  if (!in.ok()) return in.error();
+  if (!store->set_favorite(call.user(), id, favorite, call.now_seconds())) {
+    return Reply::fail(404, kAbsent);
+  }
+  return Reply::ok({{"view_id", id}}, favorite ? "已收藏" : "已取消收藏");
+}
+
+Reply save(const Store& store, const Call& call) {
+  Fields in(call.body);
+  const int64_t id = in.integer("view_id", "文档编号");
+  const json content = in.value("view_content", "文档内容");
+  if (!in.ok()) return in.error();
+  // The editor's value is an array of blocks; a text is read as an HTML fragment.
+  if (!content.is_array() && !content.is_string()) {
+    return Reply::fail(400, "文档内容（view_content）必须是 JSON 数组");
+  }
+  // The body has been parsed already, so its text holds the member exactly as sent.
+  const auto raw = raw_member(call.request.body, "view_content");
+  const std::string text = raw ? std::string(*raw) : content.dump();
+  if (!store->save_content(call.user(), id, text, call.now_seconds())) {
+    return Reply::fail(404, kAbsent);
+  }
+  return Reply::ok({{"view_id", id}}, "已保存");
+}
+
+}  // namespace
+
+void register_document_routes(Router& router, const ServiceContext& context) {
+  Store store = make_sqlite_document_store(context.database);
+  const auto route = [&](const char* name, auto handler) {
+    router.post(std::string("/api/vip/lumo_note/") + name,
+                [store, handler](const Call& call) { return handler(store, call); });
+  };
+  route("create_view", create);
+  route("get_private_views",
+        [](const Store& s, const Call& c) { return list(s, c, DocumentList::all); });
+  route("get_favorites",
+        [](const Store& s, const Call& c) { return list(s, c, DocumentList::favorites); });
+  route("open_view", open);
+  route("delete_view", remove);
+  route("rename_view", rename);
+  route("set_favorite", set_favorite);
+  route("update_document_content", save);
+}
+
+}  // namespace tessaro::service::documents

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/database.hpp"
+
+namespace tessaro::service::documents {
+
+// Every user has one workspace; its number is what the interface sends.
+inline constexpr int64_t kWorkspace = 1;
+
+struct DocumentEntry {
+  int64_t id = 0;
+  std::string name;
+  bool favorite = false;
+  std::string layout;
+  int64_t parent_id = 0;
+  int64_t created_at = 0;
+  int64_t updated_at = 0;
+};
+
+struct NewDocument {
+  std::string name;
+  std::string layout = "default";
+  int64_t parent_id = 0;
+};
+
+struct Document {
+  DocumentEntry entry;
+  std::optional<std::string> content;  // the exact JSON text saved; nullopt before any save
+};
+
+enum class DocumentList { all, favorites };
+
+// The user's documents ("views"). Every function is one transaction; a document of another
+// user is treated exactly like an absent one. Times are Unix seconds.
+class DocumentStore {
+ public:
+  virtual ~DocumentStore() = default;
+
+  // Creates an empty document in the user's workspace; returns its id (from the id sequence
+  // conversations share).
+  virtual int64_t create(int64_t user_id, const NewDocument& document, int64_t now) = 0;
+  // The documents of the user's workspace, newest first; favourites in the order they were
+  // made favourites, newest first. Another workspace number lists nothing.
+  virtual std::vector<DocumentEntry> list(int64_t user_id, int64_t workspace,
+                                          DocumentList which) = 0;
+  virtual std::optional<Document> open(int64_t user_id, int64_t document_id) = 0;
+  // Each returns false when the document is absent; nothing changes then.
+  virtual bool remove(int64_t user_id, int64_t document_id) = 0;
+  virtual bool rename(int64_t user_id, int64_t document_id, const std::string& name) = 0;
+  virtual bool set_favorite(int64_t user_id, int64_t document_id, bool favorite, int64_t now) = 0;
+  // Replaces the content with `json_text`, which must be one JSON value.
+  virtual bool save_content(int64_t user_id, int64_t document_id, const std::string& json_text,
+                            int64_t now) = 0;
+};
+
+std::unique_ptr<DocumentStore> make_sqlite_document_store(storage::Database& database);
+
+}  // namespace tessaro::service::documents

@@ -1,0 +1,101 @@
+#include "documents/document_store.hpp"
+#include "records/item_ids.hpp"
+
+namespace tessaro::service::documents {
+namespace {
+
+using storage::Statement;
+using storage::Transaction;
+
+// The list columns; the content is read only when a document is opened.
+constexpr const char* kEntryColumns =
+    "id, name, is_favorite, layout, parent_id, created_at, updated_at";
+
+DocumentEntry read_entry(const Statement& row) {
+  return DocumentEntry{row.integer(0), row.text(1),    row.integer(2) != 0, row.text(3),
+                       row.integer(4), row.integer(5), row.integer(6)};
+}
+
+class SqliteDocumentStore final : public DocumentStore {
+ public:
+  explicit SqliteDocumentStore(storage::Database& database) : m_db(database) {}
+
+  int64_t create(int64_t user_id, const NewDocument& d, int64_t now) override {
+    return m_db.write([&](Transaction& tx) {
+      const int64_t id = records::next_item_id(tx, "document");
+      tx.exec(
+          "INSERT INTO documents (id, user_id, workspace_id, parent_id, layout, name, "
+          "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+          id, user_id, kWorkspace, d.parent_id, d.layout, d.name, now, now);
+      return id;
+    });
+  }
+
+  std::vector<DocumentEntry> list(int64_t user_id, int64_t workspace, DocumentList which) override {
+    const std::string sql =
+        std::string("SELECT ") + kEntryColumns +
+        (which == DocumentList::all
+             ? " FROM documents WHERE user_id = ? AND workspace_id = ? "
+               "ORDER BY created_at DESC, id DESC"
+             : " FROM documents WHERE user_id = ? AND workspace_id = ? AND is_favorite = 1 "
+               "ORDER BY favorited_at DESC, id DESC");
+    return m_db.read([&](Transaction& tx) {
+      auto rows = tx.prepare(sql);
+      rows.bind_all(user_id, workspace);
+      std::vector<DocumentEntry> found;
+      while (rows.step()) found.push_back(read_entry(rows));
+      return found;
+    });
+  }
+
+  std::optional<Document> open(int64_t user_id, int64_t document_id) override {
+    return m_db.read([&](Transaction& tx) -> std::optional<Document> {
+      auto row = tx.prepare(std::string("SELECT ") + kEntryColumns +
+                            ", content FROM documents WHERE id = ? AND user_id = ?");
+      if (!row.bind_all(document_id, user_id).step()) return std::nullopt;
+      Document document{read_entry(row), std::nullopt};
+      if (!row.is_null(7)) document.content = row.text(7);
+      return document;
+    });
+  }
+
+  bool remove(int64_t user_id, int64_t document_id) override {
+    return change("DELETE FROM documents WHERE id = ? AND user_id = ?", document_id, user_id);
+  }
+
+  bool rename(int64_t user_id, int64_t document_id, const std::string& name) override {
+    return change("UPDATE documents SET name = ? WHERE id = ? AND user_id = ?", name, document_id,
+                  user_id);
+  }
+
+  bool set_favorite(int64_t user_id, int64_t document_id, bool favorite, int64_t now) override {
+    return change(
+        "UPDATE documents SET is_favorite = ?, favorited_at = ? WHERE id = ? AND user_id = ?",
+        favorite ? 1 : 0, favorite ? now : 0, document_id, user_id);
+  }
+
+  bool save_content(int64_t user_id, int64_t document_id, const std::string& json_text,
+                    int64_t now) override {
+    return change("UPDATE documents SET content = ?, updated_at = ? WHERE id = ? AND user_id = ?",
+                  json_text, now, document_id, user_id);
+  }
+
+ private:
+  template <typename... Args>
+  bool change(const char* sql, const Args&... args) {
+    return m_db.write([&](Transaction& tx) {
+      tx.exec(sql, args...);
+      return tx.changes() > 0;
+    });
+  }
+
+  storage::Database& m_db;
+};
+
+}  // namespace
+
+std::unique_ptr<DocumentStore> make_sqlite_document_store(storage::Database& database) {
+  return std::make_unique<SqliteDocumentStore>(database);
+}
+
+}  // namespace tessaro::service::documents

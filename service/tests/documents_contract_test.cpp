@@ -1,0 +1,197 @@
+// The document paths over HTTP: content stored and returned byte for byte, lists, edits, and
+// what one user can never do to another's documents.
+#include <set>
+
+#include "service_fixture.hpp"
+
+namespace tessaro::service::testing {
+namespace {
+
+const std::string kNote = "/api/vip/lumo_note/";
+
+class Documents : public ::testing::Test {
+ protected:
+  Reply call(const std::string& name, const json& body, const std::string& token) {
+    return service.post(kNote + name, body, token);
+  }
+  int64_t create(const std::string& token, const std::string& name) {
+    const Reply reply =
+        call("create_view", {{"name", name}, {"layout", "default"}, {"parent_view_id", 1}}, token);
+    EXPECT_EQ(reply.status(), 200) << reply.text;
+    return reply.body.value("view_id", int64_t{0});
+  }
+  json views(const std::string& path, const std::string& token) {
+    return call(path, {{"workspaceId", 1}}, token).body["Views"];
+  }
+  Reply save_raw(const std::string& token, int64_t id, const std::string& content) {
+    return service.post_raw(
+        kNote + "update_document_content",
+        "{\"view_id\":" + std::to_string(id) + ",\"view_content\":" + content + "}", token);
+  }
+
+  TestService service;
+  std::string alice = service.sign_in("13600000001");
+  std::string bob = service.sign_in("13600000002");
+};
+
+TEST_F(Documents, ANewDocumentIsListedAndOpensWithoutContent) {
+  const int64_t id = create(alice, "新页面");
+  ASSERT_GT(id, 0);
+  const json list = views("get_private_views", alice);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["view_id"], id);
+  EXPECT_EQ(list[0]["name"], "新页面");
+  EXPECT_EQ(list[0]["is_favorite"], 0);
+  EXPECT_TRUE(views("get_private_views", bob).empty());
+  EXPECT_TRUE(call("get_private_views", {{"workspaceId", 2}}, alice).body["Views"].empty());
+
+  const Reply opened = call("open_view", {{"view_id", id}}, alice);
+  ASSERT_EQ(opened.http, 200);
+  ASSERT_EQ(opened.status(), 200) << opened.text;
+  EXPECT_EQ(opened.body["Document"]["name"], "新页面");
+  EXPECT_TRUE(opened.body["Document"]["view_content"].is_null());
+}
+
+TEST_F(Documents, ContentComesBackExactlyAsSaved) {
+  const int64_t id = create(alice, "精确");
+  const std::vector<std::string> contents = {
+      // member order, number forms, escapes, unicode, nesting and white space all kept
+      R"([{"type":"p","id":"a1b2c","children":[{"text":"中文 😀 \u4e2d \"引号\" \\ /","bold":true}],"z":1.50,"a":1e3,"m":-0,"big":12345678901234567890123,"pi":3.141592653589793238462643}])",
+      R"([ {"type":"table","colSizes":[0, 120.25],"children":[{"type":"tr","children":[{"type":"td","borders":{"top":{"size":0}},"children":[{"type":"p","children":[{"text":""}]}]}]}]} ])",
+      R"("<p>一段 HTML</p>")",
+      R"([])",
+  };
+  for (const std::string& content : contents) {
+    const Reply saved = save_raw(alice, id, content);
+    ASSERT_EQ(saved.status(), 200) << saved.text;
+    const Reply opened = call("open_view", {{"view_id", id}}, alice);
+    ASSERT_EQ(opened.status(), 200) << opened.text;
+    const std::string tail = "\"view_content\":" + content + "}}";
+    ASSERT_GE(opened.text.size(), tail.size());
+    EXPECT_EQ(opened.text.substr(opened.text.size() - tail.size()), tail);
+    EXPECT_EQ(opened.body["Document"]["view_content"], json::parse(content));
+    EXPECT_EQ(opened.body["Document"]["name"], "精确");
+  }
+}
+
+TEST_F(Documents, FavouritesRenameAndDelete) {
+  const int64_t first = create(alice, "一");
+  service.advance(std::chrono::seconds(2));
+  const int64_t second = create(alice, "二");
+  json list = views("get_private_views", alice);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["view_id"], second);
+
+  ASSERT_EQ(call("set_favorite", {{"view_id", second}, {"status", 1}}, alice).status(), 200);
+  service.advance(std::chrono::seconds(2));
+  ASSERT_EQ(call("set_favorite", {{"view_id", first}, {"status", 1}}, alice).status(), 200);
+  json favorites = views("get_favorites", alice);
+  ASSERT_EQ(favorites.size(), 2u);
+  EXPECT_EQ(favorites[0]["view_id"], first);
+  EXPECT_EQ(favorites[0]["is_favorite"], 1);
+  ASSERT_EQ(call("set_favorite", {{"view_id", first}, {"status", 0}}, alice).status(), 200);
+  favorites = views("get_favorites", alice);
+  ASSERT_EQ(favorites.size(), 1u);
+  EXPECT_EQ(favorites[0]["view_id"], second);
+
+  ASSERT_EQ(call("rename_view", {{"view_id", second}, {"name", "改名"}}, alice).status(), 200);
+  EXPECT_EQ(call("open_view", {{"view_id", second}}, alice).body["Document"]["name"], "改名");
+  ASSERT_EQ(call("delete_view", {{"view_id", second}}, alice).status(), 200);
+  EXPECT_EQ(call("open_view", {{"view_id", second}}, alice).status(), 404);
+  EXPECT_TRUE(views("get_favorites", alice).empty());
+  ASSERT_EQ(views("get_private_views", alice).size(), 1u);
+}
+
+TEST_F(Documents, AnotherUsersDocumentIsRefusedLikeAnAbsentOneAndStaysUnchanged) {
+  const int64_t id = create(alice, "爱丽丝的笔记");
+  ASSERT_EQ(save_raw(alice, id, R"([{"type":"p","children":[{"text":"秘密"}]}])").status(), 200);
+  struct Case {
+    const char* path;
+    json body;
+  };
+  const std::vector<Case> cases = {
+      {"open_view", {{"view_id", id}}},
+      {"rename_view", {{"view_id", id}, {"name", "偷改"}}},
+      {"set_favorite", {{"view_id", id}, {"status", 1}}},
+      {"update_document_content", {{"view_id", id}, {"view_content", json::array()}}},
+      {"delete_view", {{"view_id", id}}},
+  };
+  for (const Case& c : cases) {
+    const Reply foreign = call(c.path, c.body, bob);
+    json absent = c.body;
+    absent["view_id"] = id + 1000;
+    const Reply nowhere = call(c.path, absent, bob);
+    EXPECT_EQ(foreign.http, 200) << c.path;
+    EXPECT_EQ(foreign.status(), 404) << c.path;
+    EXPECT_EQ(foreign.status(), nowhere.status()) << c.path;
+    EXPECT_EQ(foreign.message(), nowhere.message()) << c.path;
+  }
+  const int64_t alice_id = service.user_id_of(alice);
+  EXPECT_TRUE(call("get_private_views", {{"workspaceId", 1}, {"userid", alice_id}}, bob)
+                  .body["Views"]
+                  .empty());
+  const Reply opened = call("open_view", {{"view_id", id}}, alice);
+  EXPECT_EQ(opened.body["Document"]["name"], "爱丽丝的笔记");
+  EXPECT_EQ(opened.body["Document"]["view_content"][0]["children"][0]["text"], "秘密");
+  EXPECT_EQ(views("get_private_views", alice)[0]["is_favorite"], 0);
+}
+
+TEST_F(Documents, BadInputIsRefusedWithStatus400AndChangesNothing) {
+  const int64_t id = create(alice, "原名");
+  ASSERT_EQ(save_raw(alice, id, "[1]").status(), 200);
+  struct Case {
+    const char* path;
+    json body;
+  };
+  const std::vector<Case> cases = {
+      {"create_view", json::object()},
+      {"create_view", {{"name", ""}}},
+      {"create_view", {{"name", "a"}, {"parent_view_id", "1"}}},
+      {"get_private_views", {{"workspaceId", "1"}}},
+      {"get_favorites", {{"workspaceId", 1.5}}},
+      {"open_view", json::object()},
+      {"open_view", {{"view_id", std::to_string(id)}}},
+      {"rename_view", {{"view_id", id}, {"name", "  "}}},
+      {"rename_view", {{"view_id", id}}},
+      {"set_favorite", {{"view_id", id}}},
+      {"set_favorite", {{"view_id", id}, {"status", 2}}},
+      {"update_document_content", {{"view_id", id}}},
+      {"update_document_content", {{"view_id", id}, {"view_content", nullptr}}},
+      {"update_document_content", {{"view_id", id}, {"view_content", 5}}},
+      {"update_document_content", {{"view_id", id}, {"view_content", {{"type", "p"}}}}},
+      {"delete_view", {{"view_id", true}}},
+  };
+  for (const Case& c : cases) {
+    const Reply reply = call(c.path, c.body, alice);
+    EXPECT_EQ(reply.http, 200) << c.path << " " << c.body;
+    EXPECT_EQ(reply.status(), 400) << c.path << " " << c.body;
+    EXPECT_FALSE(reply.message().empty()) << c.path;
+  }
+  const json list = views("get_private_views", alice);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["name"], "原名");
+  EXPECT_EQ(list[0]["is_favorite"], 0);
+  EXPECT_EQ(call("open_view", {{"view_id", id}}, alice).body["Document"]["view_content"],
+            json::array({1}));
+}
+
+TEST_F(Documents, ConversationAndDocumentIdsNeverMeet) {
+  std::set<int64_t> seen;
+  for (int round = 0; round < 5; ++round) {
+    for (const std::string* token : {&alice, &bob}) {
+      const Reply chat =
+          service.post("/api/vip/lumo_chat/add_chat",
+                       {{"chat_title", "对话"}, {"chat_content", json::array()}}, *token);
+      ASSERT_EQ(chat.status(), 200) << chat.text;
+      EXPECT_TRUE(seen.insert(chat.body["chat_id"].get<int64_t>()).second);
+      EXPECT_TRUE(seen.insert(create(*token, "页面")).second);
+    }
+  }
+  // Deleting the newest of each does not make its id come round again.
+  const int64_t newest = *seen.rbegin();
+  ASSERT_EQ(call("delete_view", {{"view_id", newest}}, bob).status(), 200);
+  EXPECT_TRUE(seen.insert(create(bob, "再建")).second);
+}
+
+}  // namespace
+}  // namespace tessaro::service::testing
