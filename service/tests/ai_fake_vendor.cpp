@@ -9,6 +9,8 @@ using nlohmann::json;
 
 FakeVendor::FakeVendor() {
   m_responder = [](const json&) { return VendorAnswer{200, "好的。", "", "", {}}; };
+  // Replies go out in two writes; without this the client waits for a delayed ACK.
+  m_server.set_tcp_nodelay(true);
   m_server.Post("/v1/chat/completions",
                 [this](const httplib::Request& request, httplib::Response& response) {
                   serve_chat(request, response);

@@ -48,3 +48,9 @@ target_include_directories(service_ai_tests PRIVATE
 target_link_libraries(service_ai_tests PRIVATE tessaro_service_http PkgConfig::HTTPLIB
   PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::POPPLER_CPP PkgConfig::SODIUM GTest::gtest_main)
 gtest_discover_tests(service_ai_tests)
+
+# Benchmark (figures, not a test): bench/service-chat.sh builds and runs it.
+add_executable(service-chat ${PROJECT_SOURCE_DIR}/bench/service-chat.cpp tests/ai_fake_vendor.cpp)
+target_include_directories(service-chat PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(service-chat PRIVATE tessaro_service_http PkgConfig::HTTPLIB)

@@ -1,0 +1,186 @@
+// The service's own time per chat call (/api/vip/ai/chats) with a vendor that answers at
+// once, in a conversation of 1,000 messages beside an empty conversation and beside the bare
+// vendor round trip, all in one run. Figures, not a test.
+//
+//   service-chat [--calls N] [--rounds R] [--history M]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "account/captcha.hpp"
+#include "ai/openai_client.hpp"
+#include "ai_fake_vendor.hpp"
+#include "tessaro/service/core.hpp"
+
+namespace {
+
+using namespace tessaro::service;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+class KeepingSender final : public CodeSender {
+ public:
+  void send(const std::string&, const std::string& code) override { last = code; }
+  std::string last;
+};
+
+struct Client {
+  Service& core;
+  std::string token;
+  json call(const std::string& path, const json& body) const {
+    Request request{"POST", path, {}, body.dump()};
+    if (!token.empty()) request.headers["authorization"] = "Bearer " + token;
+    return json::parse(core.handle(request).body);
+  }
+};
+
+std::string sign_in(Service& core, KeepingSender& sender) {
+  const Client anonymous{core, ""};
+  const json issued = anonymous.call("/api/vip/captcha/challenge", json::object());
+  const std::string challenge = issued["challenge"];
+  std::string solution;
+  for (int n = 0; solution.empty(); ++n) {
+    if (account::meets_difficulty(challenge, std::to_string(n), issued["bits"].get<int>())) {
+      solution = std::to_string(n);
+    }
+  }
+  anonymous.call("/api/vip/send_login_sms",
+                 {{"tel", "13800138000"},
+                  {"validate_info", {{"challenge", challenge}, {"solution", solution}}}});
+  return anonymous.call("/api/vip/login", {{"tel", "13800138000"}, {"code", sender.last}})["token"];
+}
+
+// A conversation titled so that no title is asked for, with `history` earlier messages.
+int64_t conversation(const Client& client, int history) {
+  json records = json::array();
+  for (int i = 0; i < history; ++i) {
+    const bool user = i % 2 == 0;
+    const std::string text = std::string(user ? "问题 " : "回答 ") + std::to_string(i) + "：" +
+                             std::string(100, user ? 'q' : 'a');
+    records.push_back({{"role", user ? "user" : "assistant"},
+                       {"message_html", "<p>" + text + "</p>"},
+                       {"content", text}});
+  }
+  return client.call("/api/vip/lumo_chat/add_chat", {{"chat_title", "基准"},
+                                                     {"chat_content", records},
+                                                     {"is_open", 0},
+                                                     {"is_favorite", 0}})["chat_id"];
+}
+
+json chat_body(int64_t chat_id) {
+  return {{"model", "bench-model"},
+          {"messages",
+           {{{"role", "user"},
+             {"content",
+              {{{"type", "text"}, {"text", "请写一个快速排序并解释复杂度 $O(n\\log n)$"}}}}}}},
+          {"stream", false},
+          {"chat_id", chat_id}};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Median milliseconds of `calls` runs of `work`.
+template <typename Work>
+double time_calls(int calls, Work&& work) {
+  std::vector<double> times;
+  for (int i = 0; i < calls; ++i) {
+    const auto started = Clock::now();
+    work(i);
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+  }
+  return median(times);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int calls = 100;
+  int rounds = 3;
+  int history = 1000;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--calls")) calls = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--history")) history = std::max(0, std::atoi(argv[i + 1]));
+  }
+
+  tessaro::service::testing::FakeVendor vendor;
+  vendor.answer({200,
+                 "快速排序：\n\n```cpp\nvoid qs(int* a, int n) { /* ... */ }\n```\n\n"
+                 "| 情况 | 复杂度 |\n|---|---|\n| 平均 | $O(n\\log n)$ |\n| 最坏 | $O(n^2)$ |\n",
+                 "",
+                 "",
+                 {}});
+
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("tessaro-bench-chat-" + std::to_string(::getpid()));
+  auto sender = std::make_shared<KeepingSender>();
+  Config config;
+  config.data_dir = dir;
+  config.code_sender = sender;
+  config.captcha_difficulty_bits = 4;
+  config.log_to_stderr = false;
+  auto core = Service::open(config);
+  const Client client{*core, sign_in(*core, *sender)};
+  client.call("/api/vip/lumo_chat/create_provider", {{"provider", "bench"},
+                                                     {"provider_name", "Bench"},
+                                                     {"key", "sk-bench"},
+                                                     {"baseurl", vendor.base_url()},
+                                                     {"IsContentArray", 1}});
+  client.call("/api/vip/lumo_chat/create_model", {{"model_label", "bench-model"},
+                                                  {"model_value", "bench-model"},
+                                                  {"model_type", "openai"},
+                                                  {"model_provider", "bench"}});
+  const json probe = client.call("/api/vip/ai/chats", chat_body(conversation(client, 0)));
+  if (probe.value("Status", 0) != 200) {
+    std::fprintf(stderr, "chat call failed: %s\n", probe.dump().c_str());
+    return 1;
+  }
+
+  tessaro::service::ai::VendorEndpoint endpoint;
+  endpoint.base_url = vendor.base_url();
+  endpoint.api_key = "sk-bench";
+  const std::vector<tessaro::service::ai::ChatMessage> direct = {{"user", "hi"}};
+
+  // Rounds alternate the kinds so that drift of the machine touches all alike.
+  std::vector<double> bare, trivial, empty, long_chat;
+  for (int r = 0; r < rounds; ++r) {
+    bare.push_back(time_calls(calls, [&](int) {
+      tessaro::service::ai::complete_chat(endpoint, "bench-model", direct, {});
+    }));
+    trivial.push_back(
+        time_calls(calls, [&](int) { client.call("/api/vip/user_profile", json::object()); }));
+    std::vector<int64_t> fresh;
+    for (int i = 0; i < calls; ++i) fresh.push_back(conversation(client, 0));
+    empty.push_back(
+        time_calls(calls, [&](int i) { client.call("/api/vip/ai/chats", chat_body(fresh[i])); }));
+    const int64_t big = conversation(client, history);
+    long_chat.push_back(
+        time_calls(calls, [&](int) { client.call("/api/vip/ai/chats", chat_body(big)); }));
+  }
+  core.reset();
+  std::filesystem::remove_all(dir);
+
+  const double vendor_ms = median(bare);
+  const double empty_ms = median(empty);
+  const double long_ms = median(long_chat);
+  std::printf("%d calls per kind, %d rounds, medians\n", calls, rounds);
+  std::printf("vendor round trip alone (loopback, instant answer): %8.3f ms\n", vendor_ms);
+  std::printf("trivial call (/api/vip/user_profile):              %8.3f ms\n", median(trivial));
+  std::printf(
+      "chat call, empty conversation:                     %8.3f ms (service's own %.3f ms)\n",
+      empty_ms, empty_ms - vendor_ms);
+  std::printf(
+      "chat call, conversation of %4d messages:          %8.3f ms (service's own %.3f ms)\n",
+      history, long_ms, long_ms - vendor_ms);
+  std::printf("ratio %d-message / empty conversation: %.2f\n", history, long_ms / empty_ms);
+  return 0;
+}
