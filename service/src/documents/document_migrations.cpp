@@ -20,6 +20,17 @@ CREATE TABLE documents (
 );
 CREATE INDEX documents_by_user ON documents(user_id, workspace_id, created_at DESC, id DESC);
 )sql"},
+      // The content moves to a table of its own: in the row it sat before the small columns,
+      // so every list read and every rename walked the whole content's overflow pages.
+      {"documents-2-content-apart", R"sql(
+CREATE TABLE document_contents (
+  document_id INTEGER PRIMARY KEY REFERENCES documents(id) ON DELETE CASCADE,
+  content TEXT NOT NULL
+);
+INSERT INTO document_contents (document_id, content)
+  SELECT id, content FROM documents WHERE content IS NOT NULL;
+ALTER TABLE documents DROP COLUMN content;
+)sql"},
   };
 }
 

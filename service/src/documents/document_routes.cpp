@@ -117,18 +117,22 @@ Reply set_favorite(const Store& store, const Call& call) {
 Reply save(const Store& store, const Call& call) {
   Fields in(call.body);
   const int64_t id = in.integer("view_id", "文档编号");
-  const json content = in.value("view_content", "文档内容");
   if (!in.ok()) return in.error();
+  // Looked at in place: a document may be megabytes of images.
+  const auto content = call.body.find("view_content");
+  if (content == call.body.end() || content->is_null()) {
+    return Reply::fail(400, "缺少文档内容（view_content）");
+  }
   // The editor's value is an array of blocks; a text is read as an HTML fragment.
-  if (!content.is_array() && !content.is_string()) {
+  if (!content->is_array() && !content->is_string()) {
     return Reply::fail(400, "文档内容（view_content）必须是 JSON 数组");
   }
   // The body has been parsed already, so its text holds the member exactly as sent.
   const auto raw = raw_member(call.request.body, "view_content");
-  const std::string text = raw ? std::string(*raw) : content.dump();
-  if (!store->save_content(call.user(), id, text, call.now_seconds())) {
-    return Reply::fail(404, kAbsent);
-  }
+  const bool saved =
+      raw ? store->save_content(call.user(), id, *raw, call.now_seconds())
+          : store->save_content(call.user(), id, content->dump(), call.now_seconds());
+  if (!saved) return Reply::fail(404, kAbsent);
   return Reply::ok({{"view_id", id}}, "已保存");
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/database.hpp"
@@ -55,7 +56,7 @@ class DocumentStore {
   virtual bool rename(int64_t user_id, int64_t document_id, const std::string& name) = 0;
   virtual bool set_favorite(int64_t user_id, int64_t document_id, bool favorite, int64_t now) = 0;
   // Replaces the content with `json_text`, which must be one JSON value.
-  virtual bool save_content(int64_t user_id, int64_t document_id, const std::string& json_text,
+  virtual bool save_content(int64_t user_id, int64_t document_id, std::string_view json_text,
                             int64_t now) = 0;
 };
 

@@ -51,10 +51,11 @@ class SqliteDocumentStore final : public DocumentStore {
   std::optional<Document> open(int64_t user_id, int64_t document_id) override {
     return m_db.read([&](Transaction& tx) -> std::optional<Document> {
       auto row = tx.prepare(std::string("SELECT ") + kEntryColumns +
-                            ", content FROM documents WHERE id = ? AND user_id = ?");
+                            " FROM documents WHERE id = ? AND user_id = ?");
       if (!row.bind_all(document_id, user_id).step()) return std::nullopt;
       Document document{read_entry(row), std::nullopt};
-      if (!row.is_null(7)) document.content = row.text(7);
+      auto content = tx.prepare("SELECT content FROM document_contents WHERE document_id = ?");
+      if (content.bind_all(document_id).step()) document.content = content.text(0);
       return document;
     });
   }
@@ -74,10 +75,18 @@ class SqliteDocumentStore final : public DocumentStore {
         favorite ? 1 : 0, favorite ? now : 0, document_id, user_id);
   }
 
-  bool save_content(int64_t user_id, int64_t document_id, const std::string& json_text,
+  bool save_content(int64_t user_id, int64_t document_id, std::string_view json_text,
                     int64_t now) override {
-    return change("UPDATE documents SET content = ?, updated_at = ? WHERE id = ? AND user_id = ?",
-                  json_text, now, document_id, user_id);
+    return m_db.write([&](Transaction& tx) {
+      tx.exec("UPDATE documents SET updated_at = ? WHERE id = ? AND user_id = ?", now, document_id,
+              user_id);
+      if (tx.changes() == 0) return false;
+      tx.exec(
+          "INSERT INTO document_contents (document_id, content) VALUES (?, ?) "
+          "ON CONFLICT(document_id) DO UPDATE SET content = excluded.content",
+          document_id, json_text);
+      return true;
+    });
   }
 
  private:
