@@ -93,7 +93,7 @@ void HostOperations::emit(std::string_view event, const json& payload) {
   if (!m_events.has_listeners(event)) return;
   const json message{{"event", event}, {"payload", payload}};
   m_engine.eval("window.__TESSARO_INTERNAL__ && window.__TESSARO_INTERNAL__.emit(" +
-                message.dump() + ");");
+                to_json_text(message) + ");");
 }
 
 }  // namespace tessaro::app

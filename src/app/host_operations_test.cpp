@@ -3,6 +3,7 @@
 #include "testing/fake_engine.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -96,7 +97,8 @@ TEST_F(HostOperationsTest, OpenHandsOnlyOutsideAddressesToTheSystem) {
 }
 
 TEST_F(HostOperationsTest, ReadsFilesThroughTheBridge) {
-  const auto path = std::filesystem::temp_directory_path() / "tessaro-bridge-read.bin";
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("tessaro-bridge-read-" + std::to_string(::getpid()) + ".bin");
   std::ofstream(path, std::ios::binary) << "hello";
   EXPECT_EQ(call("read_file_as_base64", {{"filePath", path.string()}})["value"], "aGVsbG8=");
   std::filesystem::remove(path);
@@ -123,10 +125,15 @@ TEST_F(HostOperationsTest, EventsReachOnlyListenedEventsUntilUnlistenedOrReplace
   m_operations.handle_drop(drop);
   EXPECT_EQ(m_engine.scripts.size(), 1u);
 
+  // A file name that is not UTF-8 still reaches the page.
   call("event.listen", {{"event", "drag-drop"}, {"target", "main"}});
+  m_operations.handle_drop({platform::DropEvent::Kind::Drop, {"/tmp/caf\xe9.png"}, 0, 0});
+  ASSERT_EQ(m_engine.scripts.size(), 2u);
+  EXPECT_NE(m_engine.scripts[1].find("caf\xef\xbf\xbd.png"), std::string::npos);
+
   m_operations.page_replaced();
   m_operations.handle_drop(drop);
-  EXPECT_EQ(m_engine.scripts.size(), 1u);
+  EXPECT_EQ(m_engine.scripts.size(), 2u);
 }
 
 }  // namespace

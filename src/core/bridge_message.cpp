@@ -28,12 +28,17 @@ Result<BridgeCall> parse_bridge_call(std::string_view text, json& id_out) {
   return call;
 }
 
+std::string to_json_text(const json& value) {
+  // File names and system texts are bytes, not always UTF-8: never let one stop an answer.
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 std::string bridge_success(const json& id, const json& value) {
-  return json{{"id", id}, {"ok", true}, {"value", value}}.dump();
+  return to_json_text(json{{"id", id}, {"ok", true}, {"value", value}});
 }
 
 std::string bridge_failure(const json& id, std::string_view error) {
-  return json{{"id", id}, {"ok", false}, {"error", error}}.dump();
+  return to_json_text(json{{"id", id}, {"ok", false}, {"error", error}});
 }
 
 }  // namespace tessaro

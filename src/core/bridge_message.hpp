@@ -19,6 +19,9 @@ struct BridgeCall {
 // promise can still be rejected; `id_out` receives it (null when unreadable).
 Result<BridgeCall> parse_bridge_call(std::string_view text, nlohmann::json& id_out);
 
+// JSON text of any value; invalid UTF-8 in texts becomes U+FFFD instead of failing.
+std::string to_json_text(const nlohmann::json& value);
+
 // The two answers: {"id", "ok": true, "value"} and {"id", "ok": false, "error"}.
 std::string bridge_success(const nlohmann::json& id, const nlohmann::json& value);
 std::string bridge_failure(const nlohmann::json& id, std::string_view error);
