@@ -125,10 +125,14 @@ TEST_F(VendorClient, ArrayContentForArrayVendorsAndFlatTextForStringOnlyOnes) {
   EXPECT_TRUE(requests.back().body["messages"][0]["content"].is_string());
 }
 
-TEST_F(VendorClient, AReplyWithoutChoicesIsABadReply) {
+TEST_F(VendorClient, AReplyWithoutChoicesOrWithAnEmptyAnswerIsABadReply) {
   const auto outcome = read_completion(R"({"object":"chat.completion"})");
   ASSERT_TRUE(std::holds_alternative<VendorError>(outcome));
   EXPECT_EQ(std::get<VendorError>(outcome).kind, VendorError::Kind::bad_reply);
+  const auto empty = read_completion(
+      R"({"choices":[{"message":{"role":"assistant","content":null},"finish_reason":"length"}]})");
+  ASSERT_TRUE(std::holds_alternative<VendorError>(empty));
+  EXPECT_EQ(std::get<VendorError>(empty).detail, "回答为空（finish_reason: length）");
   const auto in_body = read_completion(R"({"error":{"message":"quota exceeded"}})");
   ASSERT_TRUE(std::holds_alternative<VendorError>(in_body));
   EXPECT_EQ(std::get<VendorError>(in_body).detail, "quota exceeded");

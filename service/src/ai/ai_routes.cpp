@@ -28,8 +28,8 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
     if (stream != call.body.end() && stream->is_boolean() && stream->get<bool>()) {
       return Reply::fail(400, "对话消息不支持流式回复，请将 stream 设为 false");
     }
-    const ChatServices services{*conversations, *models, vendor_completion(), random_code_ids(),
-                                log, ContextBudget{}};
+    const ChatServices services{*conversations,    *models, vendor_completion(),
+                                random_code_ids(), log,     ContextBudget{}};
     return answer_chat(services, call);
   });
 

@@ -151,6 +151,13 @@ std::variant<Completion, VendorError> read_completion(const std::string& body) {
       completion.content = message["refusal"].get<std::string>();
     }
   }
+  // An empty answer is a failure, not something to store and show as an empty bubble.
+  if (completion.content.empty() && completion.reasoning.empty()) {
+    const auto reason = first.find("finish_reason");
+    return bad_reply(reason != first.end() && reason->is_string()
+                         ? "回答为空（finish_reason: " + reason->get<std::string>() + "）"
+                         : "回答为空");
+  }
   return completion;
 }
 

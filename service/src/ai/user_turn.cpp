@@ -4,6 +4,7 @@
 #include "ai/html_text.hpp"
 #include "ai/pdf_text.hpp"
 #include "ai/reasoning_split.hpp"
+#include "ai/utf8_text.hpp"
 
 namespace tessaro::service::ai {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 using nlohmann::json;
 
 constexpr size_t kMaxParts = 64;
+constexpr size_t kMaxPdfChars = 100000;
 
 json text_part(std::string text) {
   return json{{"type", "text"}, {"text", std::move(text)}};
@@ -23,7 +25,15 @@ std::string add_pdf(UserTurn& turn, std::string_view base64) {
   const auto pdf = extract_pdf_text(*bytes);
   if (!pdf) return "无法读取 PDF 附件（文件已损坏或受密码保护）";
   std::string text = "【PDF 附件，共 " + std::to_string(pdf->pages) + " 页】\n";
-  text += pdf->text.empty() ? "（此 PDF 没有可提取的文字，可能是扫描件）" : pdf->text;
+  if (pdf->text.empty()) {
+    text += "（此 PDF 没有可提取的文字，可能是扫描件）";
+  } else if (utf8_length(pdf->text) > kMaxPdfChars) {
+    // Beyond this no model's context holds it; the start is the most useful part.
+    text += utf8_prefix(pdf->text, kMaxPdfChars) + "\n……（PDF 文字过长，只附上前 " +
+            std::to_string(kMaxPdfChars) + " 字）";
+  } else {
+    text += pdf->text;
+  }
   turn.parts.push_back(text_part(std::move(text)));
   turn.attachments.push_back({AttachmentNote::Kind::pdf, {}, pdf->pages});
   return {};
