@@ -47,14 +47,13 @@ class AiPaths : public ::testing::Test {
   }
   Reply send(const std::string& token, int64_t chat_id, const std::string& text,
              const std::string& model = "gpt-4o-mini") {
-    return service.post("/api/vip/ai/chats",
-                        json{{"model", model},
-                             {"messages",
-                              {{{"role", "user"},
-                                {"content", {{{"type", "text"}, {"text", text}}}}}}},
-                             {"stream", false},
-                             {"chat_id", chat_id}},
-                        token);
+    return service.post(
+        "/api/vip/ai/chats",
+        json{{"model", model},
+             {"messages", {{{"role", "user"}, {"content", {{{"type", "text"}, {"text", text}}}}}}},
+             {"stream", false},
+             {"chat_id", chat_id}},
+        token);
   }
 
   FakeVendor vendor;
@@ -67,7 +66,8 @@ TEST_F(AiPaths, ChatThroughTheUsersProviderThenReloadAndSearch) {
   add_provider(alice);
   add_model(alice, "gpt-4o-mini");
   vendor.answer_with([](const json& request) {
-    if (request["messages"][0]["role"] == "system") return VendorAnswer{200, "杭州行程", "", "", {}};
+    if (request["messages"][0]["role"] == "system")
+      return VendorAnswer{200, "杭州行程", "", "", {}};
     return VendorAnswer{200, "去**西湖**，公式 $e^{i\\pi}+1=0$。", "想一想", "", {}};
   });
   const int64_t chat_id = add_chat(alice);
@@ -135,8 +135,8 @@ TEST_F(AiPaths, StringOnlyProvidersReceiveText) {
 }
 
 TEST_F(AiPaths, TheEditorsStreamFormIsNotTakenForAConversationCall) {
-  const Reply reply = service.post(
-      "/api/vip/ai/chats", json{{"model", "m"}, {"messages", json::array()}}, alice);
+  const Reply reply =
+      service.post("/api/vip/ai/chats", json{{"model", "m"}, {"messages", json::array()}}, alice);
   EXPECT_EQ(reply.status(), 400);
 }
 

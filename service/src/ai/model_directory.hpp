@@ -23,9 +23,9 @@ struct ModelRoute {
 };
 
 enum class ModelProblem {
-  no_model,           // the user has no model with that label
-  model_disabled,     // it exists but is switched off
-  no_provider,        // it names no provider of the user (none, or one since deleted)
+  no_model,        // the user has no model with that label
+  model_disabled,  // it exists but is switched off
+  no_provider,     // it names no provider of the user (none, or one since deleted)
 };
 
 class ModelDirectory {
