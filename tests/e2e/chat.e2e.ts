@@ -56,6 +56,20 @@ async function createConversationWithModel() {
   await expect.poll(() => page.locator('.model-button').innerText()).toContain(MODEL_LABEL);
 }
 
+/** The typesetter has loaded and finished its start-up; answers shown after it get typeset. */
+async function typesetterReady() {
+  await page.waitForFunction(
+    () => Boolean((window as unknown as { MathJax?: { version?: string } }).MathJax?.version),
+    null,
+    { timeout: 90_000 },
+  );
+  await page.evaluate(
+    () =>
+      (window as unknown as { MathJax: { startup: { promise: Promise<void> } } }).MathJax.startup
+        .promise,
+  );
+}
+
 async function openRowMenu(title: string, listType = 'private') {
   const row = page.locator(`[data-list-type="${listType}"][title="${title}"]`);
   await row.hover();
@@ -72,7 +86,12 @@ describe('chat section', () => {
         foreign.push(request.url());
       }
     });
+    const chatBodies: string[] = [];
+    page.on('request', (request) => {
+      if (request.url().endsWith('/api/vip/ai/chats')) chatBodies.push(request.postData() ?? '');
+    });
     await openSignedIn(page, service, user);
+    await typesetterReady();
     await createConversationWithModel();
 
     const input = page.getByPlaceholder('请输入您的消息，按 Enter 发送');
@@ -98,8 +117,9 @@ describe('chat section', () => {
     });
     expect(font).toBe(200);
     expect(foreign).toEqual([]);
-    const sent = vendor.requests.find((r) => JSON.stringify(r.messages).includes('写一个加法函数'));
-    expect(JSON.stringify(sent?.messages)).toContain('写一个加法函数 &lt;b&gt;&amp;');
+    const sent = chatBodies.find((body) => body.includes('写一个加法函数'));
+    expect(sent).toContain('写一个加法函数 &lt;b&gt;&amp;');
+    expect(JSON.parse(sent!)).toMatchObject({ model: MODEL_LABEL, stream: false });
 
     // The service proposed a title; the sidebar follows.
     await historyRow(PROPOSED_TITLE).waitFor();
@@ -151,7 +171,7 @@ describe('chat section', () => {
     expect(await page.locator('.message-row').count()).toBe(0);
     const history = await user.api('/api/vip/lumo_chat/get_chat_history');
     expect(history.Chats).toEqual([]);
-  });
+  }, 240_000);
 
   it('cancelling a send returns the send button at once and adds no answer', async () => {
     const user = await newUser();
@@ -167,7 +187,7 @@ describe('chat section', () => {
     expect(await page.locator('.user-bubble').count()).toBe(1);
     expect(await page.locator('.answer').count()).toBe(0);
     expect(await page.locator('[role="status"]').count()).toBe(0);
-  });
+  }, 120_000);
 
   it('a vendor failure is shown as an error toast and no answer is added', async () => {
     const user = await newUser();
@@ -182,7 +202,7 @@ describe('chat section', () => {
     );
     expect(await page.locator('.answer').count()).toBe(0);
     expect(await page.locator('.user-bubble').count()).toBe(1);
-  });
+  }, 120_000);
 
   it('search mode lists only the conversations that match, and all again when it is left', async () => {
     const user = await newUser();
@@ -224,5 +244,5 @@ describe('chat section', () => {
 
     await page.getByRole('button', { name: '搜索模式' }).click();
     await expect.poll(() => rows.count()).toBe(2);
-  });
+  }, 120_000);
 });

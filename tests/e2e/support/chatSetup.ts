@@ -63,10 +63,12 @@ export async function addFakeModel(user: ChatUser, vendor: FakeVendor): Promise<
   );
 }
 
-/** Opens the interface already signed in as `user`. */
+/**
+ * Opens the interface already signed in as `user`. The sign-in is stored before the first
+ * document loads, so no half-loaded page is navigated away from.
+ */
 export async function openSignedIn(page: Page, service: RunningService, user: ChatUser) {
-  await page.goto(`${service.base}/login`);
-  await page.evaluate(
+  await page.addInitScript(
     ({ token, tel, deviceid, userInfo }) => {
       localStorage.setItem('token', token);
       localStorage.setItem('deviceid', deviceid);
