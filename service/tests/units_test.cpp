@@ -139,6 +139,8 @@ TEST(FieldsReading, RequiredOptionalAndMistypedMembers) {
 TEST(Origins, LoopbackPagesAndListedOriginsOnly) {
   const std::vector<std::string> listed{"https://app.example.com"};
   const std::pair<const char*, bool> cases[] = {
+      {"tessaro://app", true},
+      {"tessaro://app.evil", false},
       {"http://localhost:5173", true},
       {"http://127.0.0.1", true},
       {"https://[::1]:8443", true},

@@ -6,6 +6,9 @@ namespace tessaro::service::http {
 
 bool is_allowed_origin(std::string_view origin, const std::vector<std::string>& listed) {
   if (origin.empty()) return false;
+  // The desktop program's own origin, when it is built against a remote service. No web page
+  // can have it.
+  if (origin == "tessaro://app") return true;
   for (const std::string& allowed : listed) {
     if (origin == allowed) return true;
   }
