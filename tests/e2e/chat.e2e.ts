@@ -155,7 +155,7 @@ describe('chat section', () => {
     await renameBox.fill('我的加法');
     await page.getByRole('dialog').getByRole('button', { name: '确认' }).click();
     await historyRow('我的加法').waitFor();
-    await page.getByText('重命名成功').waitFor();
+    await page.getByText('重命名成功').last().waitFor();
 
     // Favourite: listed under the favourites once they are expanded.
     await (await openRowMenu('我的加法')).getByRole('menuitem', { name: '收藏' }).click();
