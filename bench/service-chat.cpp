@@ -149,12 +149,21 @@ int main(int argc, char** argv) {
   endpoint.base_url = vendor.base_url();
   endpoint.api_key = "sk-bench";
   const std::vector<tessaro::service::ai::ChatMessage> direct = {{"user", "hi"}};
+  // The request a long conversation makes: a full context window of earlier messages.
+  std::vector<tessaro::service::ai::ChatMessage> full;
+  for (int i = 0; i < 40; ++i) {
+    full.push_back({i % 2 == 0 ? "user" : "assistant", std::string(150, i % 2 == 0 ? 'q' : 'a')});
+  }
+  full.push_back({"user", "hi"});
 
   // Rounds alternate the kinds so that drift of the machine touches all alike.
-  std::vector<double> bare, trivial, empty, long_chat;
+  std::vector<double> bare, bare_full, trivial, empty, long_chat;
   for (int r = 0; r < rounds; ++r) {
     bare.push_back(time_calls(calls, [&](int) {
       tessaro::service::ai::complete_chat(endpoint, "bench-model", direct, {});
+    }));
+    bare_full.push_back(time_calls(calls, [&](int) {
+      tessaro::service::ai::complete_chat(endpoint, "bench-model", full, {});
     }));
     trivial.push_back(
         time_calls(calls, [&](int) { client.call("/api/vip/user_profile", json::object()); }));
@@ -172,15 +181,17 @@ int main(int argc, char** argv) {
   const double vendor_ms = median(bare);
   const double empty_ms = median(empty);
   const double long_ms = median(long_chat);
+  const double vendor_full_ms = median(bare_full);
   std::printf("%d calls per kind, %d rounds, medians\n", calls, rounds);
   std::printf("vendor round trip alone (loopback, instant answer): %8.3f ms\n", vendor_ms);
+  std::printf("vendor round trip, 40 earlier messages:             %8.3f ms\n", vendor_full_ms);
   std::printf("trivial call (/api/vip/user_profile):              %8.3f ms\n", median(trivial));
   std::printf(
       "chat call, empty conversation:                     %8.3f ms (service's own %.3f ms)\n",
       empty_ms, empty_ms - vendor_ms);
   std::printf(
       "chat call, conversation of %4d messages:          %8.3f ms (service's own %.3f ms)\n",
-      history, long_ms, long_ms - vendor_ms);
+      history, long_ms, long_ms - vendor_full_ms);
   std::printf("ratio %d-message / empty conversation: %.2f\n", history, long_ms / empty_ms);
   return 0;
 }
