@@ -90,18 +90,35 @@ export function isMathJaxReady(): boolean {
   return ready && typeof typesetter()?.typesetPromise === 'function';
 }
 
-/** Typesets one element when the typesetter is ready; a failure is only logged. */
-export function typesetElement(element: Element): void {
-  if (!isMathJaxReady()) return;
+const pending = new Set<Element>();
+let flushQueued = false;
+
+// Every body changed in one render is typeset in one call: the typesetter's fixed cost per
+// call dominates when a long conversation opens.
+function flushTypesetting(): void {
+  flushQueued = false;
+  const elements = Array.from(pending).filter((element) => element.isConnected);
+  pending.clear();
+  if (elements.length === 0) return;
   const mathJax = typesetter()!;
   try {
-    // The element's HTML was replaced: forget what was typeset in it before.
-    mathJax.typesetClear?.([element]);
-    mathJax.typesetPromise!([element]).catch((error: unknown) =>
+    // The elements' HTML was replaced: forget what was typeset in them before.
+    mathJax.typesetClear?.(elements);
+    mathJax.typesetPromise!(elements).catch((error: unknown) =>
       console.error('公式排版失败:', error),
     );
   } catch (error) {
     console.error('公式排版失败:', error);
+  }
+}
+
+/** Typesets one element when the typesetter is ready; a failure is only logged. */
+export function typesetElement(element: Element): void {
+  if (!isMathJaxReady()) return;
+  pending.add(element);
+  if (!flushQueued) {
+    flushQueued = true;
+    queueMicrotask(flushTypesetting);
   }
 }
 

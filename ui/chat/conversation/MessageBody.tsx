@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef } from 'react';
 import { useMathJax } from '../../core/MathJaxContext';
-import { highlightCodeBlocks } from './codeBlocks';
+import { scheduleCodeHighlight } from './codeBlocks';
 
 /**
  * One HTML fragment of a message, shown as rich text. Each time the fragment changes, the
@@ -19,7 +19,7 @@ export default function MessageBody({
     const element = ref.current;
     if (!element) return;
     element.innerHTML = html;
-    highlightCodeBlocks(document);
+    scheduleCodeHighlight();
     typeset(element);
   }, [html, typeset]);
   return <div ref={ref} className={`message-body ${className}`} />;

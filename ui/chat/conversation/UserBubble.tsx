@@ -1,5 +1,5 @@
 import { useLayoutEffect, useRef } from 'react';
-import { highlightCodeBlocks } from './codeBlocks';
+import { scheduleCodeHighlight } from './codeBlocks';
 
 /** A message the user wrote: a grey bubble on the right (orange for a search hit). */
 export default function UserBubble({ html, isHit }: { html: string; isHit: boolean }) {
@@ -8,7 +8,7 @@ export default function UserBubble({ html, isHit }: { html: string; isHit: boole
     const element = ref.current;
     if (!element) return;
     element.innerHTML = html;
-    highlightCodeBlocks(document);
+    scheduleCodeHighlight();
     element.scrollTop = element.scrollHeight;
   }, [html]);
   return (

@@ -22,6 +22,21 @@ export function highlightCodeBlocks(root: ParentNode = document): number {
   return blocks.length;
 }
 
+let highlightQueued = false;
+
+/**
+ * Highlights the page's new code blocks once the current render is done; many bodies shown
+ * at once share one pass over the page.
+ */
+export function scheduleCodeHighlight(): void {
+  if (highlightQueued) return;
+  highlightQueued = true;
+  queueMicrotask(() => {
+    highlightQueued = false;
+    highlightCodeBlocks(document);
+  });
+}
+
 export const COPIED_LABEL = '已复制';
 export const COPIED_LABEL_MS = 2000;
 
