@@ -1,10 +1,12 @@
 import { useLayoutEffect, useRef } from 'react';
-import { useMathJax } from '../../core/MathJaxContext';
-import { scheduleCodeHighlight } from './codeBlocks';
+import { isMathJaxReady, useMathJax } from '../../core/MathJaxContext';
+import { highlightCodeBlocks, scheduleCodeHighlight } from './codeBlocks';
+import { whenNearView } from './nearView';
 
 /**
- * One HTML fragment of a message, shown as rich text. Each time the fragment changes, the
- * page's new code blocks are highlighted and the fragment's math is typeset.
+ * One HTML fragment of a message, shown as rich text. Each time the fragment changes, its code
+ * blocks are highlighted and its math is typeset once it first comes near the visible part of
+ * the message area.
  */
 export default function MessageBody({
   html,
@@ -19,8 +21,20 @@ export default function MessageBody({
     const element = ref.current;
     if (!element) return;
     element.innerHTML = html;
-    scheduleCodeHighlight();
-    typeset(element);
+    // Math shown before the typesetter was up stays as typed until the fragment changes, also
+    // when it is scrolled to later.
+    const typesetterWasReady = isMathJaxReady();
+    return whenNearView(
+      element,
+      () => {
+        highlightCodeBlocks(element);
+        if (typesetterWasReady) typeset(element);
+      },
+      () => {
+        scheduleCodeHighlight();
+        typeset(element);
+      },
+    );
   }, [html, typeset]);
   return <div ref={ref} className={`message-body ${className}`} />;
 }

@@ -103,3 +103,90 @@ describe('message list', () => {
     return waitFor(() => expect(screen.getByText('s')).toBeInTheDocument());
   });
 });
+
+/** Stands in for the browser's observer: a test says which elements have come near view. */
+class FakeIntersectionObserver {
+  static all: FakeIntersectionObserver[] = [];
+  readonly watched = new Set<Element>();
+  constructor(
+    private readonly callback: IntersectionObserverCallback,
+    readonly options: IntersectionObserverInit = {},
+  ) {
+    FakeIntersectionObserver.all.push(this);
+  }
+  observe(element: Element) {
+    this.watched.add(element);
+  }
+  unobserve(element: Element) {
+    this.watched.delete(element);
+  }
+  disconnect() {
+    this.watched.clear();
+  }
+  static comeNear(elements: Element[], isIntersecting = true) {
+    for (const observer of FakeIntersectionObserver.all) {
+      const entries = elements
+        .filter((e) => observer.watched.has(e))
+        .map((target) => ({ target, isIntersecting }) as IntersectionObserverEntry);
+      if (entries.length > 0)
+        observer.callback(entries, observer as unknown as IntersectionObserver);
+    }
+  }
+}
+
+describe('work on messages near the view', () => {
+  beforeEach(() => {
+    FakeIntersectionObserver.all = [];
+    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  const codeAnswer = (id: string) =>
+    answer(id, {
+      message_html:
+        `<div class="code-block"><button class="copy-btn" data-code-id="code-${id}"><span>复制代码</span></button>` +
+        `<pre><code id="code-${id}" class="language-python">def f():\n    return 1</code></pre></div>`,
+    });
+  const body = (id: string) => document.querySelector(`[data-message-id="${id}"] .message-body`)!;
+  const code = (id: string) => document.getElementById(`code-${id}`)!;
+
+  it('highlights a far code block only when it comes near, and exactly once', async () => {
+    const messages = Array.from({ length: 40 }, (_, i) => codeAnswer(`m${i}`));
+    renderWithProviders(<MessageList />, {
+      preloadedState: chatPreload({ activeChatId: 1, messages }),
+    });
+    const [observer] = FakeIntersectionObserver.all;
+    expect(FakeIntersectionObserver.all).toHaveLength(1);
+    expect(observer.options.root).toBe(screen.getByTestId('message-area'));
+    await Promise.resolve();
+    expect(code('m0').hasAttribute('data-highlit')).toBe(false);
+    expect(code('m39').hasAttribute('data-highlit')).toBe(false);
+
+    FakeIntersectionObserver.comeNear([body('m39'), body('m0')], false);
+    expect(code('m0').hasAttribute('data-highlit')).toBe(false);
+
+    FakeIntersectionObserver.comeNear([body('m39')]);
+    expect(code('m39').getAttribute('data-highlit')).toBe('true');
+    expect(code('m39').querySelector('.hljs-keyword')?.textContent).toBe('def');
+    expect(code('m0').hasAttribute('data-highlit')).toBe(false);
+    expect(observer.watched.has(body('m39'))).toBe(false);
+
+    // Scrolled up to the first message: now it is highlighted, the other one stays as it was.
+    const before = code('m39').innerHTML;
+    FakeIntersectionObserver.comeNear([body('m0'), body('m39')]);
+    expect(code('m0').querySelector('.hljs-keyword')?.textContent).toBe('def');
+    expect(code('m39').innerHTML).toBe(before);
+  });
+
+  it('lets the browser skip drawing far rows but never the last ones', () => {
+    const messages = Array.from({ length: 40 }, (_, i) => answer(`m${i}`));
+    renderWithProviders(<MessageList />, {
+      preloadedState: chatPreload({ activeChatId: 1, messages }),
+    });
+    const rows = Array.from(document.querySelectorAll<HTMLElement>('.message-row'));
+    const skippable = rows.map((row) => row.style.getPropertyValue('content-visibility'));
+    expect(skippable.slice(0, 10).every((v) => v === 'auto')).toBe(true);
+    expect(skippable.slice(-30).every((v) => v === '')).toBe(true);
+    expect(rows.every((row) => row.textContent!.startsWith('answer'))).toBe(true);
+  });
+});

@@ -7,6 +7,10 @@ import { scrollTarget } from './scrollTarget';
 
 const NO_HITS: readonly (string | number)[] = [];
 
+// The last rows are always laid out in full: the scroll position after a change is computed
+// from the real heights at the end, and what it brings into view is drawn at its true size.
+const ALWAYS_DRAWN = 30;
+
 /** The open conversation's messages in their scrolling area. */
 export default function MessageList() {
   const dispatch = useAppDispatch();
@@ -67,6 +71,7 @@ export default function MessageList() {
           message={message}
           keyword={keyword}
           isHit={message.message_id !== undefined && hits.includes(message.message_id)}
+          skippable={index < messages.length - ALWAYS_DRAWN}
           reasoningOpen={expandedReasoning[String(message.message_id)] === true}
           onToggleCollapse={onToggleCollapse}
           onToggleReasoning={onToggleReasoning}

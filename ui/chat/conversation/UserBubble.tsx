@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef } from 'react';
-import { scheduleCodeHighlight } from './codeBlocks';
+import { highlightCodeBlocks, scheduleCodeHighlight } from './codeBlocks';
+import { whenNearView } from './nearView';
 
 /** A message the user wrote: a grey bubble on the right (orange for a search hit). */
 export default function UserBubble({ html, isHit }: { html: string; isHit: boolean }) {
@@ -8,8 +9,21 @@ export default function UserBubble({ html, isHit }: { html: string; isHit: boole
     const element = ref.current;
     if (!element) return;
     element.innerHTML = html;
-    scheduleCodeHighlight();
-    element.scrollTop = element.scrollHeight;
+    // Reading the height lays the bubble out, so far-off bubbles are scrolled when near.
+    const toBottom = () => {
+      element.scrollTop = element.scrollHeight;
+    };
+    return whenNearView(
+      element,
+      () => {
+        toBottom();
+        highlightCodeBlocks(element);
+      },
+      () => {
+        toBottom();
+        scheduleCodeHighlight();
+      },
+    );
   }, [html]);
   return (
     <div
