@@ -34,7 +34,6 @@ target_link_libraries(tessaro_service_core PRIVATE
   PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::CURL PkgConfig::POPPLER_CPP)
 
 add_executable(service_ai_tests
-  tests/service_fixture.cpp
   tests/ai_chat_call_test.cpp
   tests/ai_contract_test.cpp
   tests/ai_fake_vendor.cpp
@@ -45,12 +44,13 @@ add_executable(service_ai_tests
 )
 target_include_directories(service_ai_tests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(service_ai_tests PRIVATE tessaro_service_http PkgConfig::HTTPLIB
+target_link_libraries(service_ai_tests PRIVATE service_test_fixture tessaro_service_http PkgConfig::HTTPLIB
   PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::POPPLER_CPP PkgConfig::SODIUM GTest::gtest_main)
+service_test_headers(service_ai_tests)
 gtest_discover_tests(service_ai_tests)
 
 # Benchmark (figures, not a test): bench/service-chat.sh builds and runs it.
-add_executable(service-chat ${PROJECT_SOURCE_DIR}/bench/service-chat.cpp tests/ai_fake_vendor.cpp)
+add_executable(service-chat EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/service-chat.cpp tests/ai_fake_vendor.cpp)
 target_include_directories(service-chat PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(service-chat PRIVATE tessaro_service_http PkgConfig::HTTPLIB)
