@@ -1,27 +1,6 @@
-import type { SVGProps } from 'react';
+import { Glyph, type GlyphProps } from '../core/Glyph';
 
 // Line glyphs of the chat section, drawn in the current text colour.
-
-type GlyphProps = SVGProps<SVGSVGElement> & { size?: number };
-
-function Glyph({ size = 16, children, ...rest }: GlyphProps) {
-  return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth={2}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-      {...rest}
-    >
-      {children}
-    </svg>
-  );
-}
 
 export const PlusIcon = (p: GlyphProps) => (
   <Glyph {...p}>

@@ -1,29 +1,7 @@
-import type { SVGProps } from 'react';
+import { Glyph, type GlyphProps } from './Glyph';
 
 // Line glyphs of the frame: window buttons, section rail and tab bar. Sized by the caller,
 // drawn in the current text colour.
-
-type GlyphProps = SVGProps<SVGSVGElement> & { size?: number; height?: number };
-
-function Glyph({ size = 16, height, children, ...rest }: GlyphProps) {
-  return (
-    <svg
-      width={size}
-      height={height ?? size}
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth={2}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-      focusable="false"
-      {...rest}
-    >
-      {children}
-    </svg>
-  );
-}
 
 export const MinimizeGlyph = (p: GlyphProps) => (
   <Glyph data-glyph="minimize" {...p}>

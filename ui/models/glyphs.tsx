@@ -1,27 +1,6 @@
-import type { ReactNode, SVGProps } from 'react';
+import { Glyph, type GlyphProps } from '../core/Glyph';
 
 // Line glyphs of the configuration pages, drawn in the current text colour.
-
-type GlyphProps = SVGProps<SVGSVGElement> & { size?: number };
-
-function Glyph({ size = 16, children, ...rest }: GlyphProps & { children: ReactNode }) {
-  return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth={2}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-      {...rest}
-    >
-      {children}
-    </svg>
-  );
-}
 
 export const SearchGlyph = (p: GlyphProps) => (
   <Glyph {...p}>
