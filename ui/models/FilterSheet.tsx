@@ -1,6 +1,7 @@
-import { CloseGlyph, PlusGlyph } from './glyphs';
+import { PlusGlyph } from './glyphs';
 import { typeFilterLabel, typeFilterOptions } from './modelFilter';
 import type { ModelType } from './modelTypeSlice';
+import { SlideOver } from './pageParts';
 import TypeIcon from './TypeIcon';
 
 /** The type filter of narrow windows: a sheet from the bottom over a dimmed backdrop. */
@@ -18,52 +19,39 @@ export default function FilterSheet({
   onClose: () => void;
 }) {
   return (
-    <div className="motion-fade-in fixed inset-0 z-30 bg-black/40" onClick={onClose}>
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label="筛选模型"
-        onClick={(e) => e.stopPropagation()}
-        className="motion-slide-up absolute right-0 bottom-0 left-0 max-h-[70vh] overflow-y-auto rounded-t-2xl bg-white p-4 shadow-2xl dark:bg-gray-800 dark:text-gray-100"
-      >
-        <div className="mb-3 flex items-center justify-between">
-          <h3 className="font-semibold">筛选模型</h3>
+    <SlideOver
+      title="筛选模型"
+      onClose={onClose}
+      panelClass="motion-slide-up absolute right-0 bottom-0 left-0 max-h-[70vh] overflow-y-auto rounded-t-2xl bg-white p-4 shadow-2xl dark:bg-gray-800 dark:text-gray-100"
+      headerClass="mb-3"
+      titleClass="font-semibold"
+    >
+      <div className="space-y-1">
+        {typeFilterOptions(modelTypes).map((value) => (
           <button
+            key={value}
             type="button"
-            aria-label="关闭"
-            onClick={onClose}
-            className="rounded-full p-1 text-gray-500 hover:bg-gray-100 dark:hover:bg-gray-700"
+            onClick={() => onSelect(value)}
+            className={`flex w-full items-center gap-2 rounded-lg px-3 py-2 text-left text-sm ${
+              value === selected
+                ? 'bg-primary-gradient text-white'
+                : 'hover:bg-gray-100 dark:hover:bg-gray-700'
+            }`}
           >
-            <CloseGlyph size={18} />
+            <TypeIcon typeValue={value} modelTypes={modelTypes} size="small" />
+            {typeFilterLabel(value, modelTypes)}
           </button>
-        </div>
-        <div className="space-y-1">
-          {typeFilterOptions(modelTypes).map((value) => (
-            <button
-              key={value}
-              type="button"
-              onClick={() => onSelect(value)}
-              className={`flex w-full items-center gap-2 rounded-lg px-3 py-2 text-left text-sm ${
-                value === selected
-                  ? 'bg-primary-gradient text-white'
-                  : 'hover:bg-gray-100 dark:hover:bg-gray-700'
-              }`}
-            >
-              <TypeIcon typeValue={value} modelTypes={modelTypes} size="small" />
-              {typeFilterLabel(value, modelTypes)}
-            </button>
-          ))}
-        </div>
-        <hr className="my-3 border-gray-200 dark:border-gray-700" />
-        <button
-          type="button"
-          onClick={onAddType}
-          className="flex w-full items-center gap-2 rounded-lg px-3 py-2 text-sm text-purple-600 hover:bg-purple-50 dark:text-purple-300 dark:hover:bg-purple-900/30"
-        >
-          <PlusGlyph size={14} />
-          添加新类型
-        </button>
+        ))}
       </div>
-    </div>
+      <hr className="my-3 border-gray-200 dark:border-gray-700" />
+      <button
+        type="button"
+        onClick={onAddType}
+        className="flex w-full items-center gap-2 rounded-lg px-3 py-2 text-sm text-purple-600 hover:bg-purple-50 dark:text-purple-300 dark:hover:bg-purple-900/30"
+      >
+        <PlusGlyph size={14} />
+        添加新类型
+      </button>
+    </SlideOver>
   );
 }

@@ -1,10 +1,10 @@
 import type { ReactNode } from 'react';
-import { CloseGlyph, SettingsGlyph } from './glyphs';
+import { SettingsGlyph } from './glyphs';
 import { isDisabled, typeDisplayName } from './modelFilter';
 import type { Model } from './modelSlice';
 import type { ModelType } from './modelTypeSlice';
 import { TypePill } from './ModelList';
-import { PrimaryButton } from './pageParts';
+import { PrimaryButton, SlideOver } from './pageParts';
 import type { Provider } from './providerSlice';
 import TypeIcon from './TypeIcon';
 
@@ -63,125 +63,111 @@ export default function ModelDetailPanel({
   const disabled = isDisabled(model);
   const provider = providers.find((p) => p.provider === model.model_provider);
   return (
-    <div className="motion-fade-in fixed inset-0 z-30 bg-black/40" onClick={onClose}>
-      <aside
-        role="dialog"
-        aria-modal="true"
-        aria-label="模型详情"
-        onClick={(e) => e.stopPropagation()}
-        className="motion-slide-right absolute top-0 right-0 flex h-full w-full max-w-3xl flex-col bg-white shadow-2xl dark:bg-gray-800 dark:text-gray-100"
-      >
-        <header className="flex items-center justify-between border-b border-gray-100 px-6 py-4 dark:border-gray-700">
-          <h3 className="text-lg font-semibold">模型详情</h3>
-          <button
-            type="button"
-            aria-label="关闭"
-            onClick={onClose}
-            className="rounded-full p-1 text-gray-500 hover:bg-gray-100 dark:hover:bg-gray-700"
-          >
-            <CloseGlyph size={18} />
-          </button>
-        </header>
-        <div className="flex-1 space-y-4 overflow-y-auto p-6">
-          <div className={`${SECTION} flex items-center gap-4`}>
-            <TypeIcon typeValue={model.model_type} modelTypes={modelTypes} size="xl" />
-            <div className="min-w-0">
-              <div className={`text-lg font-semibold ${disabled ? 'text-gray-400' : ''}`}>
-                {model.model_label}
-              </div>
-              <div className="text-sm text-gray-500 dark:text-gray-400">{model.model_value}</div>
-              <div className="mt-2 flex items-center gap-2">
-                {disabled ? (
-                  <span className="rounded-full bg-gray-200 px-2 py-0.5 text-xs text-gray-600 dark:bg-gray-700 dark:text-gray-300">
-                    已禁用
-                  </span>
-                ) : (
-                  <span className="rounded-full bg-green-100 px-2 py-0.5 text-xs text-green-700 dark:bg-green-900/40 dark:text-green-300">
-                    已启用
-                  </span>
-                )}
-                <span className="text-gray-400">•</span>
-                <TypePill model={model} modelTypes={modelTypes} />
-              </div>
+    <SlideOver
+      title="模型详情"
+      onClose={onClose}
+      panelClass="motion-slide-right absolute top-0 right-0 flex h-full w-full max-w-3xl flex-col bg-white shadow-2xl dark:bg-gray-800 dark:text-gray-100"
+      headerClass="border-b border-gray-100 px-6 py-4 dark:border-gray-700"
+      titleClass="text-lg font-semibold"
+      drawer
+    >
+      <div className="flex-1 space-y-4 overflow-y-auto p-6">
+        <div className={`${SECTION} flex items-center gap-4`}>
+          <TypeIcon typeValue={model.model_type} modelTypes={modelTypes} size="xl" />
+          <div className="min-w-0">
+            <div className={`text-lg font-semibold ${disabled ? 'text-gray-400' : ''}`}>
+              {model.model_label}
             </div>
-          </div>
-          <div className={SECTION}>
-            <h4 className="mb-2 font-semibold">模型信息</h4>
-            <div className="divide-y divide-gray-100 dark:divide-gray-700">
-              <Row label="模型名称">{model.model_label}</Row>
-              <Row label="模型值">
-                <span className="break-all">{model.model_value}</span>
-              </Row>
-              <Row label="模型类型">
-                <span className="inline-flex items-center gap-1">
-                  <TypeIcon typeValue={model.model_type} modelTypes={modelTypes} size="small" />
-                  {typeDisplayName(model.model_type, modelTypes)}
+            <div className="text-sm text-gray-500 dark:text-gray-400">{model.model_value}</div>
+            <div className="mt-2 flex items-center gap-2">
+              {disabled ? (
+                <span className="rounded-full bg-gray-200 px-2 py-0.5 text-xs text-gray-600 dark:bg-gray-700 dark:text-gray-300">
+                  已禁用
                 </span>
-              </Row>
-              <Row label="创建时间">{formatCreatedTime(model.created_time)}</Row>
+              ) : (
+                <span className="rounded-full bg-green-100 px-2 py-0.5 text-xs text-green-700 dark:bg-green-900/40 dark:text-green-300">
+                  已启用
+                </span>
+              )}
+              <span className="text-gray-400">•</span>
+              <TypePill model={model} modelTypes={modelTypes} />
             </div>
-          </div>
-          <div className={SECTION}>
-            <h4 className="mb-2 font-semibold">提供商信息</h4>
-            <div className="flex items-center gap-3">
-              <span className="flex h-10 w-10 items-center justify-center overflow-hidden rounded-lg bg-gray-100 text-gray-500 dark:bg-gray-700">
-                {model.provider_icon ? (
-                  <img
-                    src={model.provider_icon}
-                    alt="提供商图标"
-                    className="h-full w-full object-contain"
-                  />
-                ) : (
-                  <SettingsGlyph size={20} />
-                )}
-              </span>
-              <div>
-                <div className="font-medium">{model.provider_name || model.model_provider}</div>
-                <div className="text-xs text-gray-500 dark:text-gray-400">
-                  {model.model_provider}
-                </div>
-              </div>
-            </div>
-            {provider && (
-              <div className="mt-2 divide-y divide-gray-100 dark:divide-gray-700">
-                <Row label="提供商描述">{provider.description || '无描述信息'}</Row>
-                <Row label="API地址">
-                  <span className="break-all">{providerAddress(provider)}</span>
-                </Row>
-              </div>
-            )}
           </div>
         </div>
-        <footer className="flex items-center justify-between border-t border-gray-100 px-6 py-4 dark:border-gray-700">
-          {disabled ? (
-            <button
-              type="button"
-              onClick={() => onEnable(model)}
-              className="rounded-lg bg-green-500 px-4 py-2 text-sm text-white hover:bg-green-600"
-            >
-              启用模型
-            </button>
-          ) : (
-            <button
-              type="button"
-              onClick={() => onDisable(model)}
-              className="rounded-lg bg-yellow-500 px-4 py-2 text-sm text-white hover:bg-yellow-600"
-            >
-              禁用模型
-            </button>
-          )}
-          <div className="flex gap-3">
-            <button
-              type="button"
-              onClick={() => onDelete(model)}
-              className="rounded-lg bg-red-50 px-4 py-2 text-sm text-red-600 hover:bg-red-100 dark:bg-red-900/40 dark:text-red-300"
-            >
-              删除
-            </button>
-            <PrimaryButton onClick={() => onEdit(model)}>编辑</PrimaryButton>
+        <div className={SECTION}>
+          <h4 className="mb-2 font-semibold">模型信息</h4>
+          <div className="divide-y divide-gray-100 dark:divide-gray-700">
+            <Row label="模型名称">{model.model_label}</Row>
+            <Row label="模型值">
+              <span className="break-all">{model.model_value}</span>
+            </Row>
+            <Row label="模型类型">
+              <span className="inline-flex items-center gap-1">
+                <TypeIcon typeValue={model.model_type} modelTypes={modelTypes} size="small" />
+                {typeDisplayName(model.model_type, modelTypes)}
+              </span>
+            </Row>
+            <Row label="创建时间">{formatCreatedTime(model.created_time)}</Row>
           </div>
-        </footer>
-      </aside>
-    </div>
+        </div>
+        <div className={SECTION}>
+          <h4 className="mb-2 font-semibold">提供商信息</h4>
+          <div className="flex items-center gap-3">
+            <span className="flex h-10 w-10 items-center justify-center overflow-hidden rounded-lg bg-gray-100 text-gray-500 dark:bg-gray-700">
+              {model.provider_icon ? (
+                <img
+                  src={model.provider_icon}
+                  alt="提供商图标"
+                  className="h-full w-full object-contain"
+                />
+              ) : (
+                <SettingsGlyph size={20} />
+              )}
+            </span>
+            <div>
+              <div className="font-medium">{model.provider_name || model.model_provider}</div>
+              <div className="text-xs text-gray-500 dark:text-gray-400">{model.model_provider}</div>
+            </div>
+          </div>
+          {provider && (
+            <div className="mt-2 divide-y divide-gray-100 dark:divide-gray-700">
+              <Row label="提供商描述">{provider.description || '无描述信息'}</Row>
+              <Row label="API地址">
+                <span className="break-all">{providerAddress(provider)}</span>
+              </Row>
+            </div>
+          )}
+        </div>
+      </div>
+      <footer className="flex items-center justify-between border-t border-gray-100 px-6 py-4 dark:border-gray-700">
+        {disabled ? (
+          <button
+            type="button"
+            onClick={() => onEnable(model)}
+            className="rounded-lg bg-green-500 px-4 py-2 text-sm text-white hover:bg-green-600"
+          >
+            启用模型
+          </button>
+        ) : (
+          <button
+            type="button"
+            onClick={() => onDisable(model)}
+            className="rounded-lg bg-yellow-500 px-4 py-2 text-sm text-white hover:bg-yellow-600"
+          >
+            禁用模型
+          </button>
+        )}
+        <div className="flex gap-3">
+          <button
+            type="button"
+            onClick={() => onDelete(model)}
+            className="rounded-lg bg-red-50 px-4 py-2 text-sm text-red-600 hover:bg-red-100 dark:bg-red-900/40 dark:text-red-300"
+          >
+            删除
+          </button>
+          <PrimaryButton onClick={() => onEdit(model)}>编辑</PrimaryButton>
+        </div>
+      </footer>
+    </SlideOver>
   );
 }

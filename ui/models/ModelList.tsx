@@ -2,11 +2,18 @@ import { BanGlyph, EditGlyph, PowerGlyph, TrashGlyph } from './glyphs';
 import { isDisabled, typeDisplayName } from './modelFilter';
 import type { Model } from './modelSlice';
 import type { ModelType } from './modelTypeSlice';
-import { CARD_GRID, CARD_MOTION, RoundButton, SortHeader } from './pageParts';
+import { CARD_GRID, CARD_MOTION, RoundButton, SortTable, type SortColumn } from './pageParts';
 import type { SortState } from './sorting';
 import TypeIcon from './TypeIcon';
 
 export type ModelSortKey = 'model_label' | 'model_value' | 'model_type' | 'model_provider';
+
+const MODEL_COLUMNS: readonly SortColumn<ModelSortKey>[] = [
+  { label: '模型名称', sortKey: 'model_label' },
+  { label: '模型值', sortKey: 'model_value', className: 'hidden sm:table-cell' },
+  { label: '类型', sortKey: 'model_type' },
+  { label: '提供商', sortKey: 'model_provider', className: 'hidden md:table-cell' },
+];
 
 export interface ModelActions {
   onOpen: (model: Model) => void;
@@ -134,67 +141,40 @@ export function ModelTable({
   ...actions
 }: ListProps & { sort: SortState<ModelSortKey> | null; onSort: (key: ModelSortKey) => void }) {
   return (
-    <div className="overflow-x-auto">
-      <table className="w-full text-sm">
-        <thead className="bg-gray-50 dark:bg-gray-900/40">
-          <tr>
-            <SortHeader label="模型名称" sortKey="model_label" sort={sort} onSort={onSort} />
-            <SortHeader
-              label="模型值"
-              sortKey="model_value"
-              sort={sort}
-              onSort={onSort}
-              className="hidden sm:table-cell"
-            />
-            <SortHeader label="类型" sortKey="model_type" sort={sort} onSort={onSort} />
-            <SortHeader
-              label="提供商"
-              sortKey="model_provider"
-              sort={sort}
-              onSort={onSort}
-              className="hidden md:table-cell"
-            />
-            <th className="px-4 py-3 text-left text-xs font-semibold text-gray-500 dark:text-gray-400">
-              操作
-            </th>
-          </tr>
-        </thead>
-        <tbody className="divide-y divide-gray-100 dark:divide-gray-700">
-          {models.map((m) => {
-            const disabled = isDisabled(m);
-            return (
-              <tr
-                key={m.model_id}
-                data-testid="model-row"
-                onClick={() => actions.onOpen(m)}
-                className={`cursor-pointer transition hover:bg-gray-50 dark:hover:bg-gray-700/50 ${disabled ? 'text-gray-400 dark:text-gray-500' : ''}`}
-              >
-                <td className="px-4 py-3">
-                  <div className="flex items-center gap-2">
-                    <TypeIcon typeValue={m.model_type} modelTypes={modelTypes} />
-                    <div className="min-w-0">
-                      <div className="max-w-[120px] truncate" title={m.model_label}>
-                        {m.model_label}
-                      </div>
-                      {disabled && <DisabledPill />}
-                    </div>
+    <SortTable columns={MODEL_COLUMNS} sort={sort} onSort={onSort}>
+      {models.map((m) => {
+        const disabled = isDisabled(m);
+        return (
+          <tr
+            key={m.model_id}
+            data-testid="model-row"
+            onClick={() => actions.onOpen(m)}
+            className={`cursor-pointer transition hover:bg-gray-50 dark:hover:bg-gray-700/50 ${disabled ? 'text-gray-400 dark:text-gray-500' : ''}`}
+          >
+            <td className="px-4 py-3">
+              <div className="flex items-center gap-2">
+                <TypeIcon typeValue={m.model_type} modelTypes={modelTypes} />
+                <div className="min-w-0">
+                  <div className="max-w-[120px] truncate" title={m.model_label}>
+                    {m.model_label}
                   </div>
-                </td>
-                <td className="hidden px-4 py-3 sm:table-cell">{m.model_value}</td>
-                <td className="px-4 py-3">
-                  <TypePill model={m} modelTypes={modelTypes} />
-                </td>
-                <td className="hidden px-4 py-3 md:table-cell">
-                  <ProviderBadge model={m} />
-                </td>
-                <td className="px-4 py-3" onClick={(e) => e.stopPropagation()}>
-                  <Buttons model={m} {...actions} />
-                </td>
-              </tr>
-            );
-          })}
-        </tbody>
-      </table>
-    </div>
+                  {disabled && <DisabledPill />}
+                </div>
+              </div>
+            </td>
+            <td className="hidden px-4 py-3 sm:table-cell">{m.model_value}</td>
+            <td className="px-4 py-3">
+              <TypePill model={m} modelTypes={modelTypes} />
+            </td>
+            <td className="hidden px-4 py-3 md:table-cell">
+              <ProviderBadge model={m} />
+            </td>
+            <td className="px-4 py-3" onClick={(e) => e.stopPropagation()}>
+              <Buttons model={m} {...actions} />
+            </td>
+          </tr>
+        );
+      })}
+    </SortTable>
   );
 }

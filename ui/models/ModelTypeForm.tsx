@@ -1,6 +1,6 @@
-import { useRef, useState, type ChangeEvent, type FormEvent } from 'react';
-import toast from 'react-hot-toast';
-import { CheckGlyph, ImageGlyph, Spinner } from './glyphs';
+import { useState, type FormEvent } from 'react';
+import { CheckGlyph, Spinner } from './glyphs';
+import IconPicker from './IconPicker';
 import { modelTypeIconRefusal, readAsDataUrl } from './iconFile';
 import { typeValueFromName } from './modelFilter';
 import type { ModelTypeFields } from './modelTypeSlice';
@@ -21,7 +21,6 @@ export default function ModelTypeForm({ loading, onSubmit, onClose }: ModelTypeF
   const [values, setValues] = useState<ModelTypeFields>(emptyModelTypeForm);
   // Until the user types a value of their own, the value follows the name.
   const [valueTyped, setValueTyped] = useState(false);
-  const fileInput = useRef<HTMLInputElement>(null);
 
   function changeName(name: string) {
     setValues((v) => ({
@@ -35,24 +34,6 @@ export default function ModelTypeForm({ loading, onSubmit, onClose }: ModelTypeF
     // Emptying the field hands it back to the name.
     setValueTyped(value !== '');
     setValues((v) => ({ ...v, type_value: value }));
-  }
-
-  async function chooseIcon(e: ChangeEvent<HTMLInputElement>) {
-    const file = e.target.files?.[0];
-    e.target.value = '';
-    if (!file) return;
-    const refusal = modelTypeIconRefusal(file);
-    if (refusal) {
-      toast.error(refusal);
-      return;
-    }
-    try {
-      const icon = await readAsDataUrl(file);
-      setValues((v) => ({ ...v, model_icon: icon }));
-    } catch (error) {
-      console.error('图标读取失败:', error);
-      toast.error('图片读取失败，请换一张图片');
-    }
   }
 
   function submit(e: FormEvent) {
@@ -101,47 +82,16 @@ export default function ModelTypeForm({ loading, onSubmit, onClose }: ModelTypeF
           />
         </Field>
         <Field label="类型图标" help="推荐尺寸: 64x64像素, 最大200KB">
-          <div className="flex items-center gap-3">
-            <button
-              type="button"
-              aria-label="选择类型图标"
-              onClick={() => fileInput.current?.click()}
-              className="flex h-16 w-16 shrink-0 items-center justify-center overflow-hidden rounded-lg border-2 border-dashed border-gray-300 bg-gray-50 text-gray-400 hover:border-purple-400 dark:border-gray-600 dark:bg-gray-900"
-            >
-              {values.model_icon ? (
-                <img
-                  src={values.model_icon}
-                  alt="图标预览"
-                  className="h-full w-full object-contain"
-                />
-              ) : (
-                <ImageGlyph size={24} />
-              )}
-            </button>
-            <input
-              ref={fileInput}
-              type="file"
-              accept="image/*"
-              className="hidden"
-              data-testid="type-icon-input"
-              onChange={(e) => void chooseIcon(e)}
-            />
-            <SecondaryButton
-              onClick={() => fileInput.current?.click()}
-              className="px-3 py-1 text-xs"
-            >
-              {values.model_icon ? '更换图标' : '上传图标'}
-            </SecondaryButton>
-            {values.model_icon && (
-              <button
-                type="button"
-                onClick={() => setValues((v) => ({ ...v, model_icon: '' }))}
-                className="text-xs text-red-500 hover:underline"
-              >
-                移除
-              </button>
-            )}
-          </div>
+          <IconPicker
+            icon={values.model_icon}
+            onChange={(icon) => setValues((v) => ({ ...v, model_icon: icon }))}
+            refusal={modelTypeIconRefusal}
+            load={readAsDataUrl}
+            pickLabel="选择类型图标"
+            previewAlt="图标预览"
+            removeLabel="移除"
+            testId="type-icon-input"
+          />
         </Field>
         <div className="flex justify-end gap-3 pt-2">
           <SecondaryButton onClick={onClose}>取消</SecondaryButton>

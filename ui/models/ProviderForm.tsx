@@ -1,10 +1,16 @@
-import { useRef, useState, type ChangeEvent, type FormEvent } from 'react';
-import toast from 'react-hot-toast';
-import { CheckGlyph, ImageGlyph, InfoGlyph, KeyGlyph, LinkGlyph, Spinner } from './glyphs';
+import { useState, type ChangeEvent, type FormEvent } from 'react';
+import { CheckGlyph, InfoGlyph, KeyGlyph, LinkGlyph, Spinner } from './glyphs';
 import { providerIconRefusal, readAsDataUrl } from './iconFile';
 import { shrinkIcon } from './iconShrink';
+import IconPicker from './IconPicker';
 import { Field, INPUT_CLASS, Modal, SecondaryButton } from './pageParts';
 import type { ProviderFormValues, ProviderTextField } from './providerForm';
+
+/** Raster icons are shrunk before they are kept; SVG stays as drawn. */
+async function loadProviderIcon(file: File): Promise<string> {
+  const icon = await readAsDataUrl(file);
+  return file.type === 'image/svg+xml' ? icon : shrinkIcon(icon);
+}
 
 interface ProviderFormProps {
   editing: boolean;
@@ -23,7 +29,6 @@ export default function ProviderForm({
   onClose,
 }: ProviderFormProps) {
   const [values, setValues] = useState<ProviderFormValues>(initial);
-  const fileInput = useRef<HTMLInputElement>(null);
 
   const text = (field: ProviderTextField) => ({
     id: `provider-${field}`,
@@ -31,26 +36,6 @@ export default function ProviderForm({
     onChange: (e: ChangeEvent<HTMLInputElement>) =>
       setValues((v) => ({ ...v, [field]: e.target.value })),
   });
-
-  async function chooseIcon(e: ChangeEvent<HTMLInputElement>) {
-    const file = e.target.files?.[0];
-    // The same file may be chosen again after a refusal.
-    e.target.value = '';
-    if (!file) return;
-    const refusal = providerIconRefusal(file);
-    if (refusal) {
-      toast.error(refusal);
-      return;
-    }
-    try {
-      let icon = await readAsDataUrl(file);
-      if (file.type !== 'image/svg+xml') icon = await shrinkIcon(icon);
-      setValues((v) => ({ ...v, provider_icon: icon }));
-    } catch (error) {
-      console.error('图标处理失败:', error);
-      toast.error('图片读取失败，请换一张图片');
-    }
-  }
 
   function submit(e: FormEvent) {
     e.preventDefault();
@@ -68,49 +53,17 @@ export default function ProviderForm({
         <div className="grid grid-cols-1 gap-6 md:grid-cols-2">
           <div className="space-y-4">
             <Field label="提供商图标" help="推荐尺寸: 64x64像素, 支持PNG, JPG和SVG">
-              <div className="flex items-center gap-3">
-                <button
-                  type="button"
-                  onClick={() => fileInput.current?.click()}
-                  aria-label="选择提供商图标"
-                  className="flex h-16 w-16 shrink-0 items-center justify-center overflow-hidden rounded-lg border-2 border-dashed border-gray-300 bg-gray-50 text-gray-400 hover:border-purple-400 dark:border-gray-600 dark:bg-gray-900"
-                >
-                  {values.provider_icon ? (
-                    <img
-                      src={values.provider_icon}
-                      alt="提供商图标"
-                      className="h-full w-full object-contain"
-                    />
-                  ) : (
-                    <ImageGlyph size={24} />
-                  )}
-                </button>
-                <input
-                  ref={fileInput}
-                  type="file"
-                  accept="image/*"
-                  className="hidden"
-                  data-testid="provider-icon-input"
-                  onChange={(e) => void chooseIcon(e)}
-                />
-                <div className="flex flex-col gap-1">
-                  <SecondaryButton
-                    onClick={() => fileInput.current?.click()}
-                    className="px-3 py-1 text-xs"
-                  >
-                    {values.provider_icon ? '更换图标' : '上传图标'}
-                  </SecondaryButton>
-                  {values.provider_icon && (
-                    <button
-                      type="button"
-                      onClick={() => setValues((v) => ({ ...v, provider_icon: '' }))}
-                      className="text-xs text-red-500 hover:underline"
-                    >
-                      移除图标
-                    </button>
-                  )}
-                </div>
-              </div>
+              <IconPicker
+                icon={values.provider_icon}
+                onChange={(icon) => setValues((v) => ({ ...v, provider_icon: icon }))}
+                refusal={providerIconRefusal}
+                load={loadProviderIcon}
+                pickLabel="选择提供商图标"
+                previewAlt="提供商图标"
+                removeLabel="移除图标"
+                testId="provider-icon-input"
+                stacked
+              />
             </Field>
             <Field
               label="展示名称"

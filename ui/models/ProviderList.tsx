@@ -1,10 +1,17 @@
 import { EditGlyph, KeyGlyph, LinkGlyph, ServerGlyph, TrashGlyph } from './glyphs';
 import { maskKey } from './keyMask';
-import { CARD_GRID, CARD_MOTION, RoundButton, SortHeader } from './pageParts';
+import { CARD_GRID, CARD_MOTION, RoundButton, SortTable, type SortColumn } from './pageParts';
 import type { Provider } from './providerSlice';
 import type { SortState } from './sorting';
 
 export type ProviderSortKey = 'provider_name' | 'provider' | 'key' | 'baseurl';
+
+const PROVIDER_COLUMNS: readonly SortColumn<ProviderSortKey>[] = [
+  { label: '提供商名称', sortKey: 'provider_name' },
+  { label: '标识', sortKey: 'provider', className: 'hidden sm:table-cell' },
+  { label: 'API密钥', sortKey: 'key' },
+  { label: 'Base URL', sortKey: 'baseurl', className: 'hidden md:table-cell' },
+];
 
 interface ListProps {
   providers: Provider[];
@@ -99,64 +106,37 @@ export function ProviderTable({
   onSort: (key: ProviderSortKey) => void;
 }) {
   return (
-    <div className="overflow-x-auto">
-      <table className="w-full text-sm">
-        <thead className="bg-gray-50 dark:bg-gray-900/40">
-          <tr>
-            <SortHeader label="提供商名称" sortKey="provider_name" sort={sort} onSort={onSort} />
-            <SortHeader
-              label="标识"
-              sortKey="provider"
-              sort={sort}
-              onSort={onSort}
-              className="hidden sm:table-cell"
-            />
-            <SortHeader label="API密钥" sortKey="key" sort={sort} onSort={onSort} />
-            <SortHeader
-              label="Base URL"
-              sortKey="baseurl"
-              sort={sort}
-              onSort={onSort}
-              className="hidden md:table-cell"
-            />
-            <th className="px-4 py-3 text-left text-xs font-semibold text-gray-500 dark:text-gray-400">
-              操作
-            </th>
-          </tr>
-        </thead>
-        <tbody className="divide-y divide-gray-100 dark:divide-gray-700">
-          {providers.map((p) => (
-            <tr
-              key={p.provider_id}
-              data-testid="provider-row"
-              className="transition hover:bg-gray-50 dark:hover:bg-gray-700/50"
-            >
-              <td className="px-4 py-3">
-                <div className="flex items-center gap-2">
-                  <ProviderIcon provider={p} box="h-8 w-8" />
-                  <span className="max-w-[120px] truncate" title={p.provider_name || p.provider}>
-                    {p.provider_name || p.provider}
-                  </span>
-                </div>
-              </td>
-              <td className="hidden px-4 py-3 text-gray-600 sm:table-cell dark:text-gray-300">
-                {p.provider}
-              </td>
-              <td className="px-4 py-3">
-                <span className="rounded bg-gray-100 px-2 py-1 font-mono text-xs dark:bg-gray-700">
-                  {maskKey(p.key)}
-                </span>
-              </td>
-              <td className="hidden px-4 py-3 text-gray-600 md:table-cell dark:text-gray-300">
-                {p.baseurl || '--'}
-              </td>
-              <td className="px-4 py-3">
-                <Actions provider={p} onEdit={onEdit} onDelete={onDelete} />
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    </div>
+    <SortTable columns={PROVIDER_COLUMNS} sort={sort} onSort={onSort}>
+      {providers.map((p) => (
+        <tr
+          key={p.provider_id}
+          data-testid="provider-row"
+          className="transition hover:bg-gray-50 dark:hover:bg-gray-700/50"
+        >
+          <td className="px-4 py-3">
+            <div className="flex items-center gap-2">
+              <ProviderIcon provider={p} box="h-8 w-8" />
+              <span className="max-w-[120px] truncate" title={p.provider_name || p.provider}>
+                {p.provider_name || p.provider}
+              </span>
+            </div>
+          </td>
+          <td className="hidden px-4 py-3 text-gray-600 sm:table-cell dark:text-gray-300">
+            {p.provider}
+          </td>
+          <td className="px-4 py-3">
+            <span className="rounded bg-gray-100 px-2 py-1 font-mono text-xs dark:bg-gray-700">
+              {maskKey(p.key)}
+            </span>
+          </td>
+          <td className="hidden px-4 py-3 text-gray-600 md:table-cell dark:text-gray-300">
+            {p.baseurl || '--'}
+          </td>
+          <td className="px-4 py-3">
+            <Actions provider={p} onEdit={onEdit} onDelete={onDelete} />
+          </td>
+        </tr>
+      ))}
+    </SortTable>
   );
 }

@@ -57,37 +57,25 @@ export function ViewToggle({ view, onToggle }: { view: ListView; onToggle: () =>
   );
 }
 
-export function PrimaryButton({
-  children,
-  className = '',
-  ...rest
-}: ButtonHTMLAttributes<HTMLButtonElement>) {
-  return (
-    <button
-      type="button"
-      {...rest}
-      className={`bg-primary-gradient inline-flex items-center justify-center gap-2 rounded-lg px-4 py-2 text-sm font-medium whitespace-nowrap text-white shadow-sm transition disabled:cursor-not-allowed disabled:opacity-60 ${className}`}
-    >
-      {children}
-    </button>
-  );
+type PageButtonProps = ButtonHTMLAttributes<HTMLButtonElement>;
+
+function toneButton(tone: string) {
+  return function ToneButton({ children, className = '', ...rest }: PageButtonProps) {
+    return (
+      <button type="button" {...rest} className={`${tone} ${className}`}>
+        {children}
+      </button>
+    );
+  };
 }
 
-export function SecondaryButton({
-  children,
-  className = '',
-  ...rest
-}: ButtonHTMLAttributes<HTMLButtonElement>) {
-  return (
-    <button
-      type="button"
-      {...rest}
-      className={`inline-flex items-center justify-center gap-2 rounded-lg bg-gray-100 px-4 py-2 text-sm text-gray-700 hover:bg-gray-200 dark:bg-gray-700 dark:text-gray-200 dark:hover:bg-gray-600 ${className}`}
-    >
-      {children}
-    </button>
-  );
-}
+export const PrimaryButton = toneButton(
+  'bg-primary-gradient inline-flex items-center justify-center gap-2 rounded-lg px-4 py-2 text-sm font-medium whitespace-nowrap text-white shadow-sm transition disabled:cursor-not-allowed disabled:opacity-60',
+);
+
+export const SecondaryButton = toneButton(
+  'inline-flex items-center justify-center gap-2 rounded-lg bg-gray-100 px-4 py-2 text-sm text-gray-700 hover:bg-gray-200 dark:bg-gray-700 dark:text-gray-200 dark:hover:bg-gray-600',
+);
 
 const ROUND_TONES = {
   edit: 'text-blue-600 bg-blue-50 hover:bg-blue-100 dark:bg-blue-900/40 dark:text-blue-300',
@@ -164,6 +152,44 @@ export function SortHeader<K extends string>({
         )}
       </button>
     </th>
+  );
+}
+
+export interface SortColumn<K extends string> {
+  label: string;
+  sortKey: K;
+  /** Hides the column in narrow windows, for one. */
+  className?: string;
+}
+
+/** The list view's table: sortable headers, an actions column, and the caller's rows. */
+export function SortTable<K extends string>({
+  columns,
+  sort,
+  onSort,
+  children,
+}: {
+  columns: readonly SortColumn<K>[];
+  sort: SortState<K> | null;
+  onSort: (key: K) => void;
+  children: ReactNode;
+}) {
+  return (
+    <div className="overflow-x-auto">
+      <table className="w-full text-sm">
+        <thead className="bg-gray-50 dark:bg-gray-900/40">
+          <tr>
+            {columns.map((c) => (
+              <SortHeader key={c.sortKey} {...c} sort={sort} onSort={onSort} />
+            ))}
+            <th className="px-4 py-3 text-left text-xs font-semibold text-gray-500 dark:text-gray-400">
+              操作
+            </th>
+          </tr>
+        </thead>
+        <tbody className="divide-y divide-gray-100 dark:divide-gray-700">{children}</tbody>
+      </table>
+    </div>
   );
 }
 
@@ -264,3 +290,53 @@ export const INPUT_CLASS =
 
 export const CARD_CLASS =
   'rounded-xl border border-gray-200 bg-white shadow-sm dark:border-gray-700 dark:bg-gray-800';
+
+/**
+ * A panel over a dimmed backdrop that closes on a click beside it; the caller's classes place
+ * and animate it (a bottom sheet, a side drawer).
+ */
+export function SlideOver({
+  title,
+  onClose,
+  children,
+  panelClass,
+  headerClass,
+  titleClass,
+  drawer = false,
+}: {
+  title: string;
+  onClose: () => void;
+  children: ReactNode;
+  panelClass: string;
+  headerClass: string;
+  titleClass: string;
+  /** Marks the panel up as an aside with a header, as a side drawer is. */
+  drawer?: boolean;
+}) {
+  const Panel = drawer ? 'aside' : 'div';
+  const Header = drawer ? 'header' : 'div';
+  return (
+    <div className="motion-fade-in fixed inset-0 z-30 bg-black/40" onClick={onClose}>
+      <Panel
+        role="dialog"
+        aria-modal="true"
+        aria-label={title}
+        onClick={(e) => e.stopPropagation()}
+        className={panelClass}
+      >
+        <Header className={`flex items-center justify-between ${headerClass}`}>
+          <h3 className={titleClass}>{title}</h3>
+          <button
+            type="button"
+            aria-label="关闭"
+            onClick={onClose}
+            className="rounded-full p-1 text-gray-500 hover:bg-gray-100 dark:hover:bg-gray-700"
+          >
+            <CloseGlyph size={18} />
+          </button>
+        </Header>
+        {children}
+      </Panel>
+    </div>
+  );
+}
