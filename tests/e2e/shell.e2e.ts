@@ -1,42 +1,23 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, type Browser } from './support/browser';
-import { startService, type RunningService } from './support/service';
+import { describe, expect, it } from 'vitest';
+import { serviceAndBrowserPerTest, storeSignIn } from './support/session';
 import { signInByApi } from './support/signIn';
 
 // The frame in a real browser: the search shortcut and its marks, and the theme class.
 
-let service: RunningService;
-let browser: Browser;
-
-beforeEach(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-});
-afterEach(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+const session = serviceAndBrowserPerTest();
 
 /** Opens "/" as a user signed in before, with `theme` stored when given. */
 async function openSignedIn(theme?: string) {
   const phone = '13800000077';
-  const { token, reply } = await signInByApi(service, phone);
-  const record = JSON.stringify({ ...reply, Phone: phone, deviceid: 'e2e' });
-  await browser.context.addInitScript(
-    ({ token, record, phone, theme }) => {
-      if (sessionStorage.getItem('seeded')) return;
-      sessionStorage.setItem('seeded', '1');
-      localStorage.setItem('userInfo', record);
-      localStorage.setItem('token', token);
-      localStorage.setItem('deviceid', 'e2e');
-      localStorage.setItem('tel', phone);
-      if (theme !== null) localStorage.setItem('theme', theme);
-    },
-    { token, record, phone, theme: theme ?? null },
+  await storeSignIn(
+    session.browser.context,
+    phone,
+    await signInByApi(session.service, phone),
+    theme,
   );
-  await browser.page.goto(`${service.base}/`);
-  await browser.page.locator('.main-layout').waitFor();
-  return browser.page;
+  await session.browser.page.goto(`${session.service.base}/`);
+  await session.browser.page.locator('.main-layout').waitFor();
+  return session.browser.page;
 }
 
 describe('global search in the browser', () => {
@@ -76,7 +57,7 @@ describe('global search in the browser', () => {
 
 describe('theme in the browser', () => {
   const paletteOf = () =>
-    browser.page.evaluate(() => ({
+    session.browser.page.evaluate(() => ({
       classes: document.documentElement.className,
       background: getComputedStyle(document.documentElement)
         .getPropertyValue('--background')

@@ -1,32 +1,22 @@
-import { afterEach, beforeEach, expect, it } from 'vitest';
-import { countRequests, launchBrowser, type Browser } from './support/browser';
-import { startService, type RunningService } from './support/service';
+import { expect, it } from 'vitest';
+import { countRequests } from './support/browser';
+import { serviceAndBrowserPerTest } from './support/session';
 
 const MODEL_LIST = '/api/vip/lumo_chat/get_model_list';
 const PROVIDER_LIST = '/api/vip/lumo_chat/get_provider_list';
 
-let service: RunningService;
-let browser: Browser;
-
-beforeEach(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-});
-afterEach(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+const session = serviceAndBrowserPerTest();
 
 it('a full sign-in passes the captcha, takes the code from the log and reaches "/"', async () => {
   const phone = '13900000002';
-  const { page } = browser;
+  const { page } = session.browser;
   const counts = countRequests(page, [MODEL_LIST, PROVIDER_LIST]);
-  await page.goto(`${service.base}/login`);
+  await page.goto(`${session.service.base}/login`);
 
   await page.getByPlaceholder('请输入手机号').fill(phone);
   await page.getByRole('button', { name: '获取验证码' }).click();
   // The captcha solves its challenge in the page and sends the SMS request by itself.
-  const code = await service.waitForCode(phone);
+  const code = await session.service.waitForCode(phone);
   await page.getByRole('button', { name: /倒计时 \d+s/ }).waitFor();
   await page.getByText('验证码已发送').waitFor();
 

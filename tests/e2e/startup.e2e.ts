@@ -1,30 +1,20 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { countRequests, launchBrowser, type Browser } from './support/browser';
-import { startService, type RunningService } from './support/service';
+import { describe, expect, it } from 'vitest';
+import { countRequests } from './support/browser';
+import { serviceAndBrowserPerTest, storeSignIn } from './support/session';
 import { signInByApi } from './support/signIn';
 
 const MODEL_LIST = '/api/vip/lumo_chat/get_model_list';
 const PROVIDER_LIST = '/api/vip/lumo_chat/get_provider_list';
 
-let service: RunningService;
-let browser: Browser;
+const session = serviceAndBrowserPerTest();
 
-beforeEach(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-});
-afterEach(async () => {
-  await browser?.close();
-  await service?.stop();
-});
-
-const pathname = () => browser.page.evaluate(() => location.pathname);
+const pathname = () => session.browser.page.evaluate(() => location.pathname);
 
 describe('start-up in the browser', () => {
   it('with empty storage stays on the login page', async () => {
-    const { page } = browser;
+    const { page } = session.browser;
     const counts = countRequests(page, [MODEL_LIST, PROVIDER_LIST]);
-    await page.goto(`${service.base}/`);
+    await page.goto(`${session.service.base}/`);
     await page.getByPlaceholder('请输入手机号').waitFor();
     await page.waitForTimeout(1000);
     expect(await pathname()).toBe('/login');
@@ -34,21 +24,11 @@ describe('start-up in the browser', () => {
 
   it('with a stored sign-in reaches "/" by itself and requests each list once', async () => {
     const phone = '13800000001';
-    const { token, reply } = await signInByApi(service, phone);
-    const { page, context } = browser;
-    const record = JSON.stringify({ ...reply, Phone: phone, deviceid: 'e2e' });
+    const signIn = await signInByApi(session.service, phone);
+    const { token } = signIn;
+    const { page, context } = session.browser;
     // Before the interface's scripts: the state a previous sign-in leaves behind.
-    await context.addInitScript(
-      ({ token, record, phone }) => {
-        if (sessionStorage.getItem('seeded')) return;
-        sessionStorage.setItem('seeded', '1');
-        localStorage.setItem('userInfo', record);
-        localStorage.setItem('token', token);
-        localStorage.setItem('deviceid', 'e2e');
-        localStorage.setItem('tel', phone);
-      },
-      { token, record, phone },
-    );
+    await storeSignIn(context, phone, signIn);
     const counts = countRequests(page, [MODEL_LIST, PROVIDER_LIST]);
     const sentAuth: (string | undefined)[] = [];
     page.on('request', (request) => {
@@ -57,7 +37,7 @@ describe('start-up in the browser', () => {
       }
     });
 
-    await page.goto(`${service.base}/`);
+    await page.goto(`${session.service.base}/`);
     await page.locator('.main-layout').waitFor();
     await page.waitForTimeout(1000);
     expect(await pathname()).toBe('/');
