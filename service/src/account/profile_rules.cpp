@@ -1,22 +1,15 @@
 #include "account/profile_rules.hpp"
 
+#include "records/text_rules.hpp"
+
 namespace tessaro::service::account {
 namespace {
 
+using records::is_blank;
+using records::utf8_characters;
+
 constexpr size_t kMaxNicknameCharacters = 50;
 constexpr size_t kMaxEmailBytes = 254;
-
-size_t utf8_characters(std::string_view text) {
-  size_t count = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
-
-bool is_blank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
 
 bool has_control(std::string_view text) {
   for (unsigned char c : text) {

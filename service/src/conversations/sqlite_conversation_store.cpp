@@ -134,31 +134,31 @@ class SqliteConversationStore final : public ConversationStore {
   using ConversationStore::append;
 
   bool remove(int64_t user_id, int64_t conversation_id) override {
-    return change("DELETE FROM conversations WHERE id = ? AND user_id = ?", conversation_id,
-                  user_id);
+    return m_db.change("DELETE FROM conversations WHERE id = ? AND user_id = ?", conversation_id,
+                       user_id);
   }
 
   bool rename(int64_t user_id, int64_t conversation_id, const std::string& title) override {
-    return change("UPDATE conversations SET title = ? WHERE id = ? AND user_id = ?", title,
-                  conversation_id, user_id);
+    return m_db.change("UPDATE conversations SET title = ? WHERE id = ? AND user_id = ?", title,
+                       conversation_id, user_id);
   }
 
   bool set_model(int64_t user_id, int64_t conversation_id, const std::string& model_name,
                  const std::string& model_type) override {
-    return change(
+    return m_db.change(
         "UPDATE conversations SET model_name = ?, model_type = ? WHERE id = ? AND user_id = ?",
         model_name, model_type, conversation_id, user_id);
   }
 
   bool set_favorite(int64_t user_id, int64_t conversation_id, bool favorite, int64_t now) override {
     // Making a favourite again moves it to the front; removing keeps nothing of the old time.
-    return change(
+    return m_db.change(
         "UPDATE conversations SET is_favorite = ?, favorited_at = ? WHERE id = ? AND user_id = ?",
         favorite ? 1 : 0, favorite ? now : 0, conversation_id, user_id);
   }
 
   bool set_collapsed(int64_t user_id, int64_t message_id, bool collapsed) override {
-    return change(
+    return m_db.change(
         "UPDATE messages SET is_collapse = ? WHERE id = ? AND conversation_id IN "
         "(SELECT id FROM conversations WHERE user_id = ?)",
         collapsed ? 1 : 0, message_id, user_id);
@@ -181,15 +181,6 @@ class SqliteConversationStore final : public ConversationStore {
   }
 
  private:
-  // Runs one owner-checked change; true when it touched a row.
-  template <typename... Args>
-  bool change(const char* sql, const Args&... args) {
-    return m_db.write([&](Transaction& tx) {
-      tx.exec(sql, args...);
-      return tx.changes() > 0;
-    });
-  }
-
   storage::Database& m_db;
 };
 

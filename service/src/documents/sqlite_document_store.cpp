@@ -61,16 +61,16 @@ class SqliteDocumentStore final : public DocumentStore {
   }
 
   bool remove(int64_t user_id, int64_t document_id) override {
-    return change("DELETE FROM documents WHERE id = ? AND user_id = ?", document_id, user_id);
+    return m_db.change("DELETE FROM documents WHERE id = ? AND user_id = ?", document_id, user_id);
   }
 
   bool rename(int64_t user_id, int64_t document_id, const std::string& name) override {
-    return change("UPDATE documents SET name = ? WHERE id = ? AND user_id = ?", name, document_id,
-                  user_id);
+    return m_db.change("UPDATE documents SET name = ? WHERE id = ? AND user_id = ?", name,
+                       document_id, user_id);
   }
 
   bool set_favorite(int64_t user_id, int64_t document_id, bool favorite, int64_t now) override {
-    return change(
+    return m_db.change(
         "UPDATE documents SET is_favorite = ?, favorited_at = ? WHERE id = ? AND user_id = ?",
         favorite ? 1 : 0, favorite ? now : 0, document_id, user_id);
   }
@@ -90,14 +90,6 @@ class SqliteDocumentStore final : public DocumentStore {
   }
 
  private:
-  template <typename... Args>
-  bool change(const char* sql, const Args&... args) {
-    return m_db.write([&](Transaction& tx) {
-      tx.exec(sql, args...);
-      return tx.changes() > 0;
-    });
-  }
-
   storage::Database& m_db;
 };
 

@@ -121,6 +121,14 @@ class Database {
   auto write(Work&& work) {
     return run(true, std::forward<Work>(work));
   }
+  // Runs one changing statement in its own write transaction; true when it touched a row.
+  template <typename... Args>
+  bool change(const char* sql, const Args&... args) {
+    return write([&](Transaction& tx) {
+      tx.exec(sql, args...);
+      return tx.changes() > 0;
+    });
+  }
 
  private:
   explicit Database(std::filesystem::path file, size_t max_connections);
