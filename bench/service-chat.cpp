@@ -13,22 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "account/captcha.hpp"
 #include "ai/openai_client.hpp"
 #include "ai_fake_vendor.hpp"
-#include "tessaro/service/core.hpp"
+#include "bench_service.hpp"
 
 namespace {
 
 using namespace tessaro::service;
+namespace bench = tessaro::bench;
+using bench::median;
+using bench::median_ms;
 using nlohmann::json;
-using Clock = std::chrono::steady_clock;
-
-class KeepingSender final : public CodeSender {
- public:
-  void send(const std::string&, const std::string& code) override { last = code; }
-  std::string last;
-};
 
 struct Client {
   Service& core;
@@ -39,22 +34,6 @@ struct Client {
     return json::parse(core.handle(request).body);
   }
 };
-
-std::string sign_in(Service& core, KeepingSender& sender) {
-  const Client anonymous{core, ""};
-  const json issued = anonymous.call("/api/vip/captcha/challenge", json::object());
-  const std::string challenge = issued["challenge"];
-  std::string solution;
-  for (int n = 0; solution.empty(); ++n) {
-    if (account::meets_difficulty(challenge, std::to_string(n), issued["bits"].get<int>())) {
-      solution = std::to_string(n);
-    }
-  }
-  anonymous.call("/api/vip/send_login_sms",
-                 {{"tel", "13800138000"},
-                  {"validate_info", {{"challenge", challenge}, {"solution", solution}}}});
-  return anonymous.call("/api/vip/login", {{"tel", "13800138000"}, {"code", sender.last}})["token"];
-}
 
 // A conversation titled so that no title is asked for, with `history` earlier messages.
 int64_t conversation(const Client& client, int history) {
@@ -83,23 +62,6 @@ json chat_body(int64_t chat_id) {
           {"chat_id", chat_id}};
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// Median milliseconds of `calls` runs of `work`.
-template <typename Work>
-double time_calls(int calls, Work&& work) {
-  std::vector<double> times;
-  for (int i = 0; i < calls; ++i) {
-    const auto started = Clock::now();
-    work(i);
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-  }
-  return median(times);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,16 +82,8 @@ int main(int argc, char** argv) {
                  "",
                  {}});
 
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("tessaro-bench-chat-" + std::to_string(::getpid()));
-  auto sender = std::make_shared<KeepingSender>();
-  Config config;
-  config.data_dir = dir;
-  config.code_sender = sender;
-  config.captcha_difficulty_bits = 4;
-  config.log_to_stderr = false;
-  auto core = Service::open(config);
-  const Client client{*core, sign_in(*core, *sender)};
+  auto fixture = bench::open_bench_service("tessaro-bench-chat");
+  const Client client{*fixture.core, bench::sign_in(fixture, "13800138000")};
   client.call("/api/vip/lumo_chat/create_provider", {{"provider", "bench"},
                                                      {"provider_name", "Bench"},
                                                      {"key", "sk-bench"},
@@ -159,24 +113,23 @@ int main(int argc, char** argv) {
   // Rounds alternate the kinds so that drift of the machine touches all alike.
   std::vector<double> bare, bare_full, trivial, empty, long_chat;
   for (int r = 0; r < rounds; ++r) {
-    bare.push_back(time_calls(calls, [&](int) {
+    bare.push_back(median_ms(calls, [&](int) {
       tessaro::service::ai::complete_chat(endpoint, "bench-model", direct, {});
     }));
-    bare_full.push_back(time_calls(calls, [&](int) {
+    bare_full.push_back(median_ms(calls, [&](int) {
       tessaro::service::ai::complete_chat(endpoint, "bench-model", full, {});
     }));
     trivial.push_back(
-        time_calls(calls, [&](int) { client.call("/api/vip/user_profile", json::object()); }));
+        median_ms(calls, [&](int) { client.call("/api/vip/user_profile", json::object()); }));
     std::vector<int64_t> fresh;
     for (int i = 0; i < calls; ++i) fresh.push_back(conversation(client, 0));
     empty.push_back(
-        time_calls(calls, [&](int i) { client.call("/api/vip/ai/chats", chat_body(fresh[i])); }));
+        median_ms(calls, [&](int i) { client.call("/api/vip/ai/chats", chat_body(fresh[i])); }));
     const int64_t big = conversation(client, history);
     long_chat.push_back(
-        time_calls(calls, [&](int) { client.call("/api/vip/ai/chats", chat_body(big)); }));
+        median_ms(calls, [&](int) { client.call("/api/vip/ai/chats", chat_body(big)); }));
   }
-  core.reset();
-  std::filesystem::remove_all(dir);
+  fixture.close();
 
   const double vendor_ms = median(bare);
   const double empty_ms = median(empty);

@@ -15,20 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "account/captcha.hpp"
-#include "tessaro/service/core.hpp"
+#include "bench_service.hpp"
 
 namespace {
 
 using namespace tessaro::service;
+namespace bench = tessaro::bench;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
-
-class KeepingSender final : public CodeSender {
- public:
-  void send(const std::string&, const std::string& code) override { last = code; }
-  std::string last;
-};
 
 // The whole reply body, a streamed one included.
 std::string body_of(const Response& response) {
@@ -55,34 +49,13 @@ struct Caller {
   }
 };
 
-std::string sign_in(Service& core, KeepingSender& sender) {
-  const Caller anonymous{core, ""};
-  const json issued = anonymous("/api/vip/captcha/challenge", json::object());
-  const std::string challenge = issued["challenge"];
-  std::string solution;
-  for (int n = 0; solution.empty(); ++n) {
-    if (account::meets_difficulty(challenge, std::to_string(n), issued["bits"].get<int>())) {
-      solution = std::to_string(n);
-    }
-  }
-  anonymous("/api/vip/send_login_sms",
-            {{"tel", "13800138001"},
-             {"validate_info", {{"challenge", challenge}, {"solution", solution}}}});
-  return anonymous("/api/vip/login", {{"tel", "13800138001"}, {"code", sender.last}})["token"];
-}
-
 // Median milliseconds of `rounds` runs of `work`, which must return the reply's size.
 template <typename Work>
 double median_ms(int rounds, Work&& work, size_t* bytes = nullptr) {
-  std::vector<double> times;
-  for (int r = 0; r < rounds; ++r) {
-    const auto started = Clock::now();
+  return bench::median_ms(rounds, [&](int) {
     const size_t size = work();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
     if (bytes != nullptr) *bytes = size;
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  });
 }
 
 // A document of about `megabytes` MB as the editor writes one: paragraphs of mixed text and
@@ -118,16 +91,8 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
   }
 
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("tessaro-bench-data-" + std::to_string(::getpid()));
-  auto sender = std::make_shared<KeepingSender>();
-  Config config;
-  config.data_dir = dir;
-  config.code_sender = sender;
-  config.captcha_difficulty_bits = 4;
-  config.log_to_stderr = false;
-  auto core = Service::open(config);
-  const Caller call{*core, sign_in(*core, *sender)};
+  auto fixture = bench::open_bench_service("tessaro-bench-data");
+  const Caller call{*fixture.core, bench::sign_in(fixture, "13800138001")};
 
   const auto seeding = Clock::now();
   for (int i = 0; i < conversations; ++i) {
@@ -163,8 +128,7 @@ int main(int argc, char** argv) {
 
   const bool intact =
       call.raw("/api/vip/lumo_note/open_view", open_body).find(content) != std::string::npos;
-  core.reset();
-  std::filesystem::remove_all(dir);
+  fixture.close();
 
   const double base = (trivial_ms + trivial_again_ms) / 2;
   std::printf("seeded %d conversations in %.2f s; median of %d rounds\n", conversations, seed_s,

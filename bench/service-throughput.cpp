@@ -17,39 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "account/captcha.hpp"
+#include "bench_service.hpp"
 #include "http/http_server.hpp"
-#include "tessaro/service/core.hpp"
 
 namespace {
 
 using namespace tessaro::service;
+namespace bench = tessaro::bench;
 using nlohmann::json;
-
-class KeepingSender final : public CodeSender {
- public:
-  void send(const std::string&, const std::string& code) override { last = code; }
-  std::string last;
-};
-
-json call(Service& core, const std::string& path, const json& body) {
-  return json::parse(core.handle(Request{"POST", path, {}, body.dump()}).body);
-}
-
-std::string sign_in(Service& core, KeepingSender& sender) {
-  const json issued = call(core, "/api/vip/captcha/challenge", json::object());
-  const std::string challenge = issued["challenge"];
-  std::string solution;
-  for (int n = 0; solution.empty(); ++n) {
-    if (account::meets_difficulty(challenge, std::to_string(n), issued["bits"].get<int>())) {
-      solution = std::to_string(n);
-    }
-  }
-  call(core, "/api/vip/send_login_sms",
-       {{"tel", "13800138000"},
-        {"validate_info", {{"challenge", challenge}, {"solution", solution}}}});
-  return call(core, "/api/vip/login", {{"tel", "13800138000"}, {"code", sender.last}})["token"];
-}
 
 // Requests per second of `threads` keep-alive clients posting to `path` for `seconds`.
 double measure(int port, const std::string& path, const std::string& token, int threads,
@@ -98,16 +73,8 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
   }
 
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("tessaro-bench-" + std::to_string(::getpid()));
-  auto sender = std::make_shared<KeepingSender>();
-  Config config;
-  config.data_dir = dir;
-  config.code_sender = sender;
-  config.captcha_difficulty_bits = 4;
-  config.log_to_stderr = false;
-  auto core = Service::open(config);
-  const std::string token = sign_in(*core, *sender);
+  auto fixture = bench::open_bench_service("tessaro-bench");
+  const std::string token = bench::sign_in(fixture, "13800138000");
   if (token.empty()) {
     std::fprintf(stderr, "sign-in failed\n");
     return 1;
@@ -115,7 +82,7 @@ int main(int argc, char** argv) {
 
   http::HttpOptions options;
   options.threads = static_cast<size_t>(threads) * 2;
-  http::HttpServer server(*core, options);
+  http::HttpServer server(*fixture.core, options);
   const int port = server.bind("127.0.0.1", 0).value_or(0);
   server.start();
 
@@ -127,15 +94,10 @@ int main(int argc, char** argv) {
     authenticated.push_back(measure(port, "/api/vip/user_profile", token, threads, seconds));
   }
   server.stop();
-  core.reset();
-  std::filesystem::remove_all(dir);
+  fixture.close();
 
-  const auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  const double base = median(fixed);
-  const double auth = median(authenticated);
+  const double base = bench::median(fixed);
+  const double auth = bench::median(authenticated);
   std::printf("clients: %d, %d rounds of %.1f s each\n", threads, rounds, seconds);
   std::printf("fixed envelope (/api/health):                 %10.0f req/s\n", base);
   std::printf("authenticated profile (/api/vip/user_profile): %10.0f req/s\n", auth);
