@@ -34,7 +34,8 @@ export class Host {
 
   async stop(): Promise<void> {
     await this.driver?.stop();
-    rmSync(this.dataHome, { recursive: true, force: true });
+    // The web view's helper processes may still be writing their caches for a moment.
+    rmSync(this.dataHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 
