@@ -16,6 +16,9 @@ export class Host {
       ...process.env,
       XDG_DATA_HOME: join(this.dataHome, 'data'),
       XDG_CACHE_HOME: join(this.dataHome, 'cache'),
+      // The web view's processes can outlive a closed window by a moment; without a shader cache
+      // they leave nothing behind in the temporary folder.
+      MESA_SHADER_CACHE_DISABLE: 'true',
       NO_AT_BRIDGE: '1',
     });
   }
@@ -34,8 +37,12 @@ export class Host {
 
   async stop(): Promise<void> {
     await this.driver?.stop();
-    // The web view's helper processes may still be writing their caches for a moment.
-    rmSync(this.dataHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    try {
+      rmSync(this.dataHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (error) {
+      // A leftover temporary folder is not a failure of the program under test.
+      console.warn('could not remove', this.dataHome, error);
+    }
   }
 }
 
