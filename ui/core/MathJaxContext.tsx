@@ -126,9 +126,21 @@ const MathJaxContext = createContext<{ typeset: (element: Element) => void }>({
   typeset: typesetElement,
 });
 
-/** Loads the typesetter when the application root mounts. */
+/**
+ * Loads the typesetter once the application root's first frame is on screen: its script is large,
+ * and parsing it before the first paint would hold up every start.
+ */
 export function MathJaxProvider({ children }: { children: ReactNode }) {
-  useEffect(() => loadMathJax(), []);
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => loadMathJax(), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, []);
   return (
     <MathJaxContext.Provider value={{ typeset: typesetElement }}>
       {children}
