@@ -99,13 +99,13 @@ bool is_granted(std::string_view window_label, std::string_view operation) {
 Result<void> check_call(std::string_view window_label, std::string_view operation,
                         const nlohmann::json& args) {
   const std::string name(operation);
-  const OperationSpec* spec = find_operation(operation);
-  if (spec == nullptr) return Error{"unknown operation `" + name + "`"};
+  const OperationSpec* known = find_operation(operation);
+  if (known == nullptr) return Error{"unknown operation `" + name + "`"};
   if (!is_granted(window_label, operation))
     return Error{"operation `" + name + "` is not allowed for window `" +
                  std::string(window_label) + "`"};
   if (!args.is_object()) return Error{"arguments of command `" + name + "` must be an object"};
-  for (const ArgSpec& arg : spec->args) {
+  for (const ArgSpec& arg : known->args) {
     auto it = args.find(arg.name);
     if (it == args.end() || it->is_null()) {
       if (!arg.required) continue;
