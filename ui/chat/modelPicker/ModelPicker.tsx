@@ -7,6 +7,7 @@ import { getModelTypeList } from '../../models/modelTypeSlice';
 import { updateChatModel } from '../chatOperations';
 import { closeModelDialog } from '../chatSlice';
 import { buildModelGroups, type ModelEntry } from './modelGroups';
+import ChatModal from '../ChatModal';
 
 /** Chooses the open conversation's model among the user's enabled models, by type. */
 export default function ModelPicker({ currentModelName }: { currentModelName: string }) {
@@ -52,65 +53,55 @@ export default function ModelPicker({ currentModelName }: { currentModelName: st
   };
 
   return (
-    <div
-      className="fixed inset-0 z-50 flex items-center justify-center bg-black/50"
-      onClick={(event) => {
-        if (event.target === event.currentTarget) close();
-      }}
+    <ChatModal
+      titleId="model-picker-title"
+      title="选择模型"
+      className="flex max-h-[80vh] w-full max-w-3xl flex-col overflow-y-auto"
+      onClose={close}
     >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="model-picker-title"
-        className="flex max-h-[80vh] w-full max-w-3xl flex-col overflow-y-auto rounded-lg bg-white p-6 shadow-xl"
-      >
-        <h2 id="model-picker-title" className="mb-4 text-lg font-semibold text-gray-900">
-          选择模型
-        </h2>
-        {loading ? (
-          <div className="flex items-center justify-center gap-2 py-10 text-gray-500">
-            <span className="h-5 w-5 animate-spin rounded-full border-2 border-purple-500 border-t-transparent" />
-            加载模型中...
-          </div>
-        ) : groups.length === 0 ? (
-          <div className="py-10 text-center text-gray-600">
-            <p>没有可用的模型</p>
-            <p className="mt-1 text-sm text-gray-400">请在模型配置页面添加模型</p>
-          </div>
-        ) : (
-          groups.map((group) => (
-            <section key={group.key} className="mb-4" data-group={group.key}>
-              <h3 className="mb-2 text-sm font-semibold text-gray-600">{group.title}</h3>
-              <div className="grid grid-cols-2 gap-2 sm:grid-cols-3 lg:grid-cols-4">
-                {group.entries.map((entry) => (
-                  <button
-                    key={String(entry.model_id)}
-                    type="button"
-                    className={`flex items-center gap-2 rounded-md px-3 py-2 text-left text-sm ${entry.value === currentModelName ? 'bg-purple-600 text-white' : 'bg-gray-100 text-gray-800 hover:bg-gray-200'}`}
-                    aria-pressed={entry.value === currentModelName}
-                    onClick={() => choose(entry)}
-                  >
-                    {modelTypeIcon(entry.model_type, modelTypes, {
-                      className: 'shrink-0',
-                      style: { width: 20, height: 20 },
-                    })}
-                    <span className="truncate">{entry.label}</span>
-                  </button>
-                ))}
-              </div>
-            </section>
-          ))
-        )}
-        <div className="mt-2 flex justify-end">
-          <button
-            type="button"
-            onClick={close}
-            className="rounded-md bg-gray-200 px-4 py-2 text-sm text-gray-800 hover:bg-gray-300"
-          >
-            关闭
-          </button>
+      {loading ? (
+        <div className="flex items-center justify-center gap-2 py-10 text-gray-500">
+          <span className="h-5 w-5 animate-spin rounded-full border-2 border-purple-500 border-t-transparent" />
+          加载模型中...
         </div>
+      ) : groups.length === 0 ? (
+        <div className="py-10 text-center text-gray-600">
+          <p>没有可用的模型</p>
+          <p className="mt-1 text-sm text-gray-400">请在模型配置页面添加模型</p>
+        </div>
+      ) : (
+        groups.map((group) => (
+          <section key={group.key} className="mb-4" data-group={group.key}>
+            <h3 className="mb-2 text-sm font-semibold text-gray-600">{group.title}</h3>
+            <div className="grid grid-cols-2 gap-2 sm:grid-cols-3 lg:grid-cols-4">
+              {group.entries.map((entry) => (
+                <button
+                  key={String(entry.model_id)}
+                  type="button"
+                  className={`flex items-center gap-2 rounded-md px-3 py-2 text-left text-sm ${entry.value === currentModelName ? 'bg-purple-600 text-white' : 'bg-gray-100 text-gray-800 hover:bg-gray-200'}`}
+                  aria-pressed={entry.value === currentModelName}
+                  onClick={() => choose(entry)}
+                >
+                  {modelTypeIcon(entry.model_type, modelTypes, {
+                    className: 'shrink-0',
+                    style: { width: 20, height: 20 },
+                  })}
+                  <span className="truncate">{entry.label}</span>
+                </button>
+              ))}
+            </div>
+          </section>
+        ))
+      )}
+      <div className="mt-2 flex justify-end">
+        <button
+          type="button"
+          onClick={close}
+          className="rounded-md bg-gray-200 px-4 py-2 text-sm text-gray-800 hover:bg-gray-300"
+        >
+          关闭
+        </button>
       </div>
-    </div>
+    </ChatModal>
   );
 }

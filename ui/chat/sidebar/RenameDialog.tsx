@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import { useAppDispatch, useAppSelector } from '../../core/hooks';
 import { renameChatTitle } from '../chatOperations';
 import { closeRenameDialog } from '../chatSlice';
+import ChatModal from '../ChatModal';
 
 /** Renames the conversation named by `renameChatId`; the text is sent exactly as typed. */
 export default function RenameDialog() {
@@ -20,46 +21,31 @@ export default function RenameDialog() {
     close();
   };
   return (
-    <div
-      className="fixed inset-0 z-50 flex items-center justify-center bg-black/50"
-      onClick={(event) => {
-        if (event.target === event.currentTarget) close();
-      }}
-    >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="rename-dialog-title"
-        className="w-80 rounded-lg bg-white p-6 shadow-xl"
-      >
-        <h2 id="rename-dialog-title" className="mb-4 text-lg font-semibold text-gray-900">
-          重命名会话
-        </h2>
-        <input
-          type="text"
-          value={text}
-          placeholder="请输入新的名称"
-          onChange={(event) => setText(event.target.value)}
-          className="mb-6 w-full rounded-md border border-gray-300 px-3 py-2 text-sm outline-none focus:border-purple-500"
-          autoFocus
-        />
-        <div className="flex justify-end gap-2">
-          <button
-            type="button"
-            onClick={close}
-            className="rounded-md bg-gray-200 px-4 py-2 text-sm text-gray-800 hover:bg-gray-300"
-          >
-            取消
-          </button>
-          <button
-            type="button"
-            onClick={confirm}
-            className="rounded-md bg-purple-600 px-4 py-2 text-sm text-white hover:bg-purple-700"
-          >
-            确认
-          </button>
-        </div>
+    <ChatModal titleId="rename-dialog-title" title="重命名会话" className="w-80" onClose={close}>
+      <input
+        type="text"
+        value={text}
+        placeholder="请输入新的名称"
+        onChange={(event) => setText(event.target.value)}
+        className="mb-6 w-full rounded-md border border-gray-300 px-3 py-2 text-sm outline-none focus:border-purple-500"
+        autoFocus
+      />
+      <div className="flex justify-end gap-2">
+        <button
+          type="button"
+          onClick={close}
+          className="rounded-md bg-gray-200 px-4 py-2 text-sm text-gray-800 hover:bg-gray-300"
+        >
+          取消
+        </button>
+        <button
+          type="button"
+          onClick={confirm}
+          className="rounded-md bg-purple-600 px-4 py-2 text-sm text-white hover:bg-purple-700"
+        >
+          确认
+        </button>
       </div>
-    </div>
+    </ChatModal>
   );
 }
