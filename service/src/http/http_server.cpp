@@ -27,6 +27,7 @@ Request to_core(const httplib::Request& in) {
   out.path = in.path;
   for (const auto& [name, value] : in.headers) out.headers.emplace(lower(name), value);
   out.body = in.body;
+  out.remote_address = in.remote_addr;
   return out;
 }
 

@@ -19,6 +19,9 @@ struct Request {
   std::string path;                            // "/api/vip/login", without query
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
+  // The peer's IP address as the front-end saw it; empty for the desktop program's own page.
+  // Sign-in limits count per address.
+  std::string remote_address;
   // Set by a front-end that refused to read a body over Config::max_body_bytes (body then empty);
   // the core answers it like any other oversized body.
   bool body_too_large = false;
