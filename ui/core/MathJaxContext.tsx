@@ -1,5 +1,10 @@
 import { createContext, useContext, useEffect, type ReactNode } from 'react';
-import { MATHJAX_BASE_PATH, MATHJAX_FONT_PATH, MATHJAX_SCRIPT_PATH } from './mathjaxPaths';
+import {
+  MATHJAX_BASE_PATH,
+  MATHJAX_FONT_PATH,
+  MATHJAX_SAFE_COMPONENT,
+  MATHJAX_SCRIPT_PATH,
+} from './mathjaxPaths';
 
 // The math typesetter (MathJax 3, TeX and MathML in, CommonHTML out), loaded once by the
 // application root from the copy served with the interface. Message bodies typeset themselves
@@ -44,10 +49,26 @@ async function pageReady(): Promise<void> {
   }
 }
 
+/**
+ * The safe extension filters what TeX (and MathML) may build into the page: `\href` only to
+ * http and https addresses, `\class` and `\cssId` only to the typesetter's own names, `\style`
+ * only with harmless properties. Answers are a model's text and may be steered by a hostile
+ * prompt, so its `\href{javascript:…}` must not become a link, nor a style fetch an address.
+ */
+export const MATHJAX_SAFE_OPTIONS = {
+  allow: { URLs: 'safe', classes: 'safe', cssIDs: 'safe', styles: 'safe' },
+  safeProtocols: { http: true, https: true, file: false, javascript: false, data: false },
+  // A cursor style may name an image address, which the browser would fetch.
+  safeStyles: { cursor: false },
+};
+
 /** The typesetter's global configuration, installed before its script is added. */
 export function mathJaxConfig() {
   return {
-    loader: { load: ['input/tex', 'output/chtml'], paths: { mathjax: MATHJAX_BASE_PATH } },
+    loader: {
+      load: ['input/tex', 'output/chtml', MATHJAX_SAFE_COMPONENT],
+      paths: { mathjax: MATHJAX_BASE_PATH },
+    },
     tex: {
       inlineMath: [['$', '$']],
       displayMath: [
@@ -69,6 +90,7 @@ export function mathJaxConfig() {
       adaptiveCSS: true,
       fontURL: MATHJAX_FONT_PATH,
     },
+    safe: MATHJAX_SAFE_OPTIONS,
     startup: { typeset: false, pageReady },
   };
 }
@@ -90,39 +112,43 @@ export function isMathJaxReady(): boolean {
   return ready && typeof typesetter()?.typesetPromise === 'function';
 }
 
-const pending = new Set<Element>();
-let flushQueued = false;
+let batch: { elements: Set<Element>; done: Promise<void> } | null = null;
 
 // Every body changed in one render is typeset in one call: the typesetter's fixed cost per
 // call dominates when a long conversation opens.
-function flushTypesetting(): void {
-  flushQueued = false;
-  const elements = Array.from(pending).filter((element) => element.isConnected);
-  pending.clear();
+async function flushTypesetting(batched: Set<Element>): Promise<void> {
+  const elements = Array.from(batched).filter((element) => element.isConnected);
   if (elements.length === 0) return;
   const mathJax = typesetter()!;
   try {
     // The elements' HTML was replaced: forget what was typeset in them before.
     mathJax.typesetClear?.(elements);
-    mathJax.typesetPromise!(elements).catch((error: unknown) =>
-      console.error('公式排版失败:', error),
-    );
+    await mathJax.typesetPromise!(elements);
   } catch (error) {
     console.error('公式排版失败:', error);
   }
 }
 
-/** Typesets one element when the typesetter is ready; a failure is only logged. */
-export function typesetElement(element: Element): void {
-  if (!isMathJaxReady()) return;
-  pending.add(element);
-  if (!flushQueued) {
-    flushQueued = true;
-    queueMicrotask(flushTypesetting);
+/**
+ * Typesets one element when the typesetter is ready; a failure is only logged. The promise
+ * settles (never rejects) once the element's batch is done, or at once when the typesetter is
+ * not ready.
+ */
+export function typesetElement(element: Element): Promise<void> {
+  if (!isMathJaxReady()) return Promise.resolve();
+  if (!batch) {
+    const elements = new Set<Element>();
+    const done = Promise.resolve().then(() => {
+      batch = null;
+      return flushTypesetting(elements);
+    });
+    batch = { elements, done };
   }
+  batch.elements.add(element);
+  return batch.done;
 }
 
-const MathJaxContext = createContext<{ typeset: (element: Element) => void }>({
+const MathJaxContext = createContext<{ typeset: (element: Element) => Promise<void> }>({
   typeset: typesetElement,
 });
 

@@ -7,3 +7,5 @@ export const MATHJAX_SCRIPT_PATH = '/tex-mml-chtml.js';
 export const MATHJAX_BASE_PATH = '/mathjax';
 /** The CommonHTML output's web fonts. */
 export const MATHJAX_FONT_PATH = `${MATHJAX_BASE_PATH}/output/chtml/fonts/woff-v2`;
+/** The loader's name of the safe extension, which filters links and styles built from TeX. */
+export const MATHJAX_SAFE_COMPONENT = 'ui/safe';

@@ -2,11 +2,16 @@ import { createReadStream, readdirSync, readFileSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, relative, sep } from 'node:path';
 import type { Plugin } from 'vite';
-import { MATHJAX_BASE_PATH, MATHJAX_FONT_PATH, MATHJAX_SCRIPT_PATH } from './mathjaxPaths';
+import {
+  MATHJAX_BASE_PATH,
+  MATHJAX_FONT_PATH,
+  MATHJAX_SAFE_COMPONENT,
+  MATHJAX_SCRIPT_PATH,
+} from './mathjaxPaths';
 
 // Serves (development) and emits (build) the interface's own copy of the math typesetter from
-// the installed `mathjax` package: the combined script, the CommonHTML fonts and the TeX
-// extensions it may load on demand. Nothing is fetched from a content-delivery address.
+// the installed `mathjax` package: the combined script, the safe extension it loads at start,
+// the CommonHTML fonts and the TeX extensions it may load on demand. Nothing is fetched from a content-delivery address.
 
 const CONTENT_TYPES: Record<string, string> = {
   '.js': 'text/javascript; charset=utf-8',
@@ -36,6 +41,10 @@ export function mathjaxFiles(es5Folder: string): Copied[] {
   const extensions = join(es5Folder, 'input/tex/extensions');
   return [
     { servedPath: MATHJAX_SCRIPT_PATH, file: join(es5Folder, 'tex-mml-chtml.js') },
+    {
+      servedPath: `${MATHJAX_BASE_PATH}/${MATHJAX_SAFE_COMPONENT}.js`,
+      file: join(es5Folder, `${MATHJAX_SAFE_COMPONENT}.js`),
+    },
     ...filesUnder(fonts).map((file) => ({
       servedPath: `${MATHJAX_FONT_PATH}/${toUrlPath(relative(fonts, file))}`,
       file,

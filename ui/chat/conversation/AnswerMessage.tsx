@@ -2,7 +2,6 @@ import type { KeyboardEvent } from 'react';
 import type { MessageRecord } from '../chatSlice';
 import { escapeHtml } from '../escapeHtml';
 import { ChevronDownIcon, ChevronUpIcon } from '../icons';
-import { highlightKeyword } from './highlightKeyword';
 import MessageBody from './MessageBody';
 
 interface AnswerMessageProps {
@@ -74,12 +73,12 @@ export default function AnswerMessage({
                 </div>
                 {reasoningOpen && (
                   <div className="reasoning-text my-[10px] border-l-[3px] border-solid border-[#ccc] pl-[15px] text-[0.9em] text-[#666]">
-                    <MessageBody html={highlightKeyword(escapeHtml(reasoning), keyword)} />
+                    <MessageBody html={escapeHtml(reasoning)} keyword={keyword} />
                   </div>
                 )}
               </div>
             )}
-            <MessageBody html={highlightKeyword(message.message_html ?? '', keyword)} />
+            <MessageBody html={message.message_html ?? ''} keyword={keyword} />
           </>
         )}
       </div>

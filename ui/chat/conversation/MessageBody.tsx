@@ -1,18 +1,22 @@
 import { useLayoutEffect, useRef } from 'react';
 import { isMathJaxReady, useMathJax } from '../../core/MathJaxContext';
 import { highlightCodeBlocks, scheduleCodeHighlight } from './codeBlocks';
+import { highlightKeywordIn } from './highlightKeyword';
 import { whenNearView } from './nearView';
+import { disarmLinks, safeFragment } from './safeHtml';
 
 /**
- * One HTML fragment of a message, shown as rich text. Each time the fragment changes, its code
- * blocks are highlighted and its math is typeset once it first comes near the visible part of
- * the message area.
+ * One HTML fragment of a message, shown as rich text, cleaned and with the search keyword
+ * marked in its text. Each time the fragment changes, its code blocks are highlighted and its
+ * math is typeset once it first comes near the visible part of the message area.
  */
 export default function MessageBody({
   html,
+  keyword = '',
   className = '',
 }: {
   html: string;
+  keyword?: string;
   className?: string;
 }) {
   const ref = useRef<HTMLDivElement>(null);
@@ -20,7 +24,11 @@ export default function MessageBody({
   useLayoutEffect(() => {
     const element = ref.current;
     if (!element) return;
-    element.innerHTML = html;
+    const content = safeFragment(html);
+    highlightKeywordIn(content, keyword);
+    element.replaceChildren(content);
+    // Links the typesetter builds from TeX are checked like the ones in the HTML.
+    const typesetHere = () => typeset(element).then(() => disarmLinks(element));
     // Math shown before the typesetter was up stays as typed until the fragment changes, also
     // when it is scrolled to later.
     const typesetterWasReady = isMathJaxReady();
@@ -28,13 +36,13 @@ export default function MessageBody({
       element,
       () => {
         highlightCodeBlocks(element);
-        if (typesetterWasReady) typeset(element);
+        if (typesetterWasReady) void typesetHere();
       },
       () => {
         scheduleCodeHighlight();
-        typeset(element);
+        void typesetHere();
       },
     );
-  }, [html, typeset]);
+  }, [html, keyword, typeset]);
   return <div ref={ref} className={`message-body ${className}`} />;
 }

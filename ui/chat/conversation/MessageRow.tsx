@@ -1,7 +1,6 @@
 import { memo, type CSSProperties, type KeyboardEvent } from 'react';
 import type { MessageRecord } from '../chatSlice';
 import AnswerMessage from './AnswerMessage';
-import { highlightKeyword } from './highlightKeyword';
 import UserBubble from './UserBubble';
 
 interface MessageRowProps {
@@ -47,7 +46,7 @@ function MessageRow({ message, keyword, isHit, skippable, ...handlers }: Message
       style={skippable ? SKIPPABLE : undefined}
     >
       {isUser ? (
-        <UserBubble html={highlightKeyword(message.message_html ?? '', keyword)} isHit={isHit} />
+        <UserBubble html={message.message_html ?? ''} keyword={keyword} isHit={isHit} />
       ) : (
         <AnswerMessage message={message} keyword={keyword} isHit={isHit} {...handlers} />
       )}

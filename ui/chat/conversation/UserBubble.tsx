@@ -1,14 +1,29 @@
 import { useLayoutEffect, useRef } from 'react';
 import { highlightCodeBlocks, scheduleCodeHighlight } from './codeBlocks';
+import { highlightKeywordIn } from './highlightKeyword';
 import { whenNearView } from './nearView';
+import { safeFragment } from './safeHtml';
 
-/** A message the user wrote: a grey bubble on the right (orange for a search hit). */
-export default function UserBubble({ html, isHit }: { html: string; isHit: boolean }) {
+/**
+ * A message the user wrote: a grey bubble on the right (orange for a search hit), its HTML
+ * cleaned and the search keyword marked in its text. Its math is not typeset.
+ */
+export default function UserBubble({
+  html,
+  keyword,
+  isHit,
+}: {
+  html: string;
+  keyword: string;
+  isHit: boolean;
+}) {
   const ref = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     const element = ref.current;
     if (!element) return;
-    element.innerHTML = html;
+    const content = safeFragment(html);
+    highlightKeywordIn(content, keyword);
+    element.replaceChildren(content);
     // Reading the height lays the bubble out, so far-off bubbles are scrolled when near.
     const toBottom = () => {
       element.scrollTop = element.scrollHeight;
@@ -24,7 +39,7 @@ export default function UserBubble({ html, isHit }: { html: string; isHit: boole
         scheduleCodeHighlight();
       },
     );
-  }, [html]);
+  }, [html, keyword]);
   return (
     <div
       ref={ref}

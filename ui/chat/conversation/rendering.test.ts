@@ -1,18 +1,51 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { copyFromClick, highlightCodeBlocks } from './codeBlocks';
-import { highlightKeyword } from './highlightKeyword';
+import { highlightKeywordIn } from './highlightKeyword';
 import { scrollTarget } from './scrollTarget';
 
 const Y = (s: string) => `<span style="background-color: yellow;">${s}</span>`;
+
+function highlighted(html: string, keyword: string): string {
+  const box = document.createElement('div');
+  box.innerHTML = html;
+  highlightKeywordIn(box, keyword);
+  return box.innerHTML;
+}
 
 describe('keyword highlighting', () => {
   it.each([
     { html: '<p>Price: $5 (a+b)</p>', keyword: '(a+b)', out: `<p>Price: $5 ${Y('(a+b)')}</p>` },
     { html: '<p>Foo foo</p>', keyword: 'FOO', out: `<p>${Y('Foo')} ${Y('foo')}</p>` },
-    { html: '<p>x</p>', keyword: 'p', out: `<${Y('p')}>x</${Y('p')}>` },
     { html: '<p>x</p>', keyword: '', out: '<p>x</p>' },
+    // Tag names, attribute values and entities are not text: a short keyword leaves them be.
+    { html: '<p>x</p>', keyword: 'p', out: '<p>x</p>' },
+    {
+      html: '<a href="https://example.com/a" title="a">a link</a>',
+      keyword: 'a',
+      out: `<a href="https://example.com/a" title="a">${Y('a')} link</a>`,
+    },
+    { html: '<p>1 &lt; 2 &amp; 3</p>', keyword: 'lt', out: '<p>1 &lt; 2 &amp; 3</p>' },
+    { html: '<p>1 &lt; 2</p>', keyword: '<', out: `<p>1 ${Y('&lt;')} 2</p>` },
+    {
+      html: '<p>ab<b>ab</b>ab</p>',
+      keyword: 'b',
+      out: `<p>a${Y('b')}<b>a${Y('b')}</b>a${Y('b')}</p>`,
+    },
   ])('"$keyword" in $html', ({ html, keyword, out }) => {
-    expect(highlightKeyword(html, keyword)).toBe(out);
+    expect(highlighted(html, keyword)).toBe(out);
+  });
+
+  it('marks text inside a detached fragment without touching what is not text', () => {
+    const fragment = document
+      .createRange()
+      .createContextualFragment(
+        '<div class="code-block"><pre><code id="c1">yes = 1</code></pre></div>',
+      );
+    highlightKeywordIn(fragment, 'YES');
+    const box = document.createElement('div');
+    box.append(fragment);
+    expect(box.querySelector('code')!.innerHTML).toBe(`${Y('yes')} = 1`);
+    expect(box.querySelector('code')!.id).toBe('c1');
   });
 });
 
