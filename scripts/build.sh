@@ -6,7 +6,16 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 export VITE_SERVICE_BASE="${TESSARO_SERVICE_URL:-}"
-npm run --silent build:ui
+# The interface is built again only when a source, a setting or the service address changed, so
+# that an unchanged tree does not regenerate the asset table and relink the host.
+stamp=build/ui-build-stamp
+inputs=(ui package.json package-lock.json vite.config.ts)
+if [[ ! -f "$stamp" || ! -f dist/index.html || "$(cat "$stamp")" != "service=$VITE_SERVICE_BASE" ]] ||
+  [[ -n "$(find "${inputs[@]}" -newer "$stamp" -print -quit 2>/dev/null)" ]]; then
+  npm run --silent build:ui
+  mkdir -p build
+  echo "service=$VITE_SERVICE_BASE" >"$stamp"
+fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
   -DTESSARO_SERVICE_URL="${TESSARO_SERVICE_URL:-}" >/dev/null
