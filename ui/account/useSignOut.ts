@@ -2,6 +2,7 @@ import { useCallback } from 'react';
 import toast from 'react-hot-toast';
 import { useNavigate } from 'react-router-dom';
 import { useAppDispatch } from '../core/hooks';
+import { finishBeforeLeaving } from '../core/leaving';
 import { closeAllTabs } from '../core/uiSlice';
 import { logout, resetLoginState } from './userSlice';
 
@@ -10,6 +11,8 @@ export function useSignOut() {
   const dispatch = useAppDispatch();
   const navigate = useNavigate();
   return useCallback(async () => {
+    // Pending document saves go out while the sign-in is still valid.
+    await finishBeforeLeaving();
     const outcome = await dispatch(logout());
     if (logout.fulfilled.match(outcome)) {
       dispatch(resetLoginState());

@@ -12,7 +12,11 @@ const ops = vi.hoisted(() => ({
   loadNoteContent: vi.fn(),
   createChat: vi.fn(),
 }));
-vi.mock('./sectionOperations', () => ({ sectionOperations: ops }));
+vi.mock('./sectionOperations', () => ({ sectionOperations: ops, registerSection: vi.fn() }));
+// The block editor is the notes' own business; a light stand-in keeps these tests on the frame.
+vi.mock('../notes/editor/DocumentEditor', () => ({
+  default: ({ viewId }: { viewId: string }) => <div data-testid="editor-double">{viewId}</div>,
+}));
 
 const tab = (id: string | number, type: 'ai' | 'notes'): TabEntry => ({
   id,

@@ -2,8 +2,8 @@ import { useEffect, useRef, useState } from 'react';
 import SettingsSection from '../account/SettingsSection';
 import ChatPage from '../chat/ChatPage';
 import GlobalSearch from './GlobalSearch';
-import { useAppDispatch, useAppSelector } from './hooks';
-import NotesArea from './NotesArea';
+import { useAppDispatch, useAppSelector, useAppStore } from './hooks';
+import NotesArea from '../notes/NotesArea';
 import SectionRail from './SectionRail';
 import { recordOrRestore } from './sections';
 import { sectionOperations } from './sectionOperations';
@@ -65,8 +65,12 @@ function useSidebarResize() {
 /** The page of route "/": section rail, the active section, and the global search box. */
 export default function MainLayout() {
   const dispatch = useAppDispatch();
-  const ui = useAppSelector((state) => state.ui);
-  const { activeSection, activeViewId, lastActiveTabByType, isSidebarCollapsed } = ui;
+  const store = useAppStore();
+  // Only the fields read here: a sidebar drag must not re-render the whole section.
+  const activeSection = useAppSelector((state) => state.ui.activeSection);
+  const activeViewId = useAppSelector((state) => state.ui.activeViewId);
+  const lastActiveTabByType = useAppSelector((state) => state.ui.lastActiveTabByType);
+  const isSidebarCollapsed = useAppSelector((state) => state.ui.isSidebarCollapsed);
   const [searchOpen, setSearchOpen] = useState(false);
   const searchField = useRef<HTMLInputElement>(null);
   const openRef = useRef(searchOpen);
@@ -86,9 +90,9 @@ export default function MainLayout() {
   }, [dispatch, activeSection, activeViewId, lastActiveTabByType]);
 
   useEffect(() => {
-    for (const action of recordOrRestore(ui)) dispatch(action);
     // Runs on these three only; the tabs are read as they are at that moment.
-  }, [dispatch, activeSection, activeViewId, lastActiveTabByType]);
+    for (const action of recordOrRestore(store.getState().ui)) dispatch(action);
+  }, [dispatch, store, activeSection, activeViewId, lastActiveTabByType]);
 
   return (
     <ThemeProvider>

@@ -43,7 +43,8 @@ function setHeader(headers: Record<string, string>, name: string, value: string)
   headers[name] = value;
 }
 
-function buildHeaders(callerHeaders: Record<string, string> | undefined): Record<string, string> {
+/** The headers of a service request: JSON, the caller's own, then the stored credentials. */
+export function buildHeaders(callerHeaders?: Record<string, string>): Record<string, string> {
   const headers: Record<string, string> = { 'Content-Type': 'application/json' };
   for (const [name, value] of Object.entries(callerHeaders ?? {})) setHeader(headers, name, value);
   const token = storedCredential('token');

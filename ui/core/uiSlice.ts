@@ -4,11 +4,14 @@ export type Section = 'ai' | 'notes' | 'settings';
 export type TabId = string | number;
 export type TabType = 'ai' | 'notes';
 
+/** A notes tab holds its document as stored: nodes, or a text that opens as HTML. */
+export type TabContent = unknown[] | string;
+
 export interface TabEntry {
   id: TabId;
   title: string;
   type: TabType;
-  content: unknown[];
+  content: TabContent;
   model_type?: string;
 }
 
@@ -103,7 +106,7 @@ const uiSlice = createSlice({
     setLastActiveTabByType(state, action: PayloadAction<Record<string, TabId | null>>) {
       Object.assign(state.lastActiveTabByType, action.payload);
     },
-    updateTabContent(state, action: PayloadAction<{ id: TabId; content: unknown[] }>) {
+    updateTabContent(state, action: PayloadAction<{ id: TabId; content: TabContent }>) {
       const tab = state.openTabs.find((t) => t.id === action.payload.id);
       if (tab) tab.content = action.payload.content;
     },

@@ -1,4 +1,5 @@
 import { windowControls } from './host';
+import { finishBeforeLeaving } from './leaving';
 import type { AppDispatch } from './store';
 import { setIsMaximized } from './uiSlice';
 
@@ -38,6 +39,11 @@ export function createWindowControlHandlers(
           dispatch(setIsMaximized(true));
         }
       }),
-    close: () => guarded(() => controls.close()),
+    // Pending work (document saves) is sent and answered before the window goes away.
+    close: () =>
+      guarded(async () => {
+        await finishBeforeLeaving();
+        await controls.close();
+      }),
   };
 }
