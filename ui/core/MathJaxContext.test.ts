@@ -21,7 +21,7 @@ describe('math typesetter configuration', () => {
       expect(file, name).toBeDefined();
       expect(existsSync(file!)).toBe(true);
     }
-    expect(config.safe.safeProtocols).toMatchObject({
+    expect(config.options.safeOptions.safeProtocols).toMatchObject({
       javascript: false,
       data: false,
       file: false,

@@ -79,6 +79,7 @@ export function mathJaxConfig() {
     },
     options: {
       renderActions: { addMenu: [] },
+      safeOptions: MATHJAX_SAFE_OPTIONS,
       skipHtmlTags: ['script', 'noscript', 'style', 'textarea', 'pre', 'code'],
       ignoreHtmlClass: MATHJAX_IGNORE_CLASS,
     },
@@ -90,7 +91,6 @@ export function mathJaxConfig() {
       adaptiveCSS: true,
       fontURL: MATHJAX_FONT_PATH,
     },
-    safe: MATHJAX_SAFE_OPTIONS,
     startup: { typeset: false, pageReady },
   };
 }

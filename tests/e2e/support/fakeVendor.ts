@@ -3,8 +3,10 @@ import type { AddressInfo } from 'node:net';
 
 // An OpenAI-compatible vendor on loopback for the chat tests. What it answers depends on the
 // last user message: "SLOW" holds the answer back for `slowMs`, "FAIL" answers HTTP 500;
-// anything else gets the Markdown answer below (a Python code block and TeX). Requests for a
-// conversation title get a short title.
+// a question registered in `answers` gets the answer given there; anything else gets the
+// Markdown answer below (a Python code block and TeX). Requests for a conversation title get a
+// short title. Every other request (not a completion) is recorded in `strayRequests`: a page
+// that fetched an address pointing here would show up there.
 
 export const ANSWER_MARKDOWN = [
   '这是一个加法函数：',
@@ -26,6 +28,10 @@ export interface FakeVendor {
   baseUrl: string;
   /** Bodies of every completion request, in order. */
   requests: Array<{ model: string; messages: Array<{ role: string; content: unknown }> }>;
+  /** Answers by the exact text of the last user message: content and optional reasoning. */
+  answers: Map<string, { content: string; reasoning?: string }>;
+  /** Method and address of every request that was not a completion request. */
+  strayRequests: string[];
   close(): Promise<void>;
 }
 
@@ -39,13 +45,19 @@ function textOf(content: unknown): string {
   return '';
 }
 
-function completion(model: string, content: string) {
+function completion(model: string, content: string, reasoning?: string) {
   return {
     id: 'chatcmpl-e2e',
     object: 'chat.completion',
     created: Math.floor(Date.now() / 1000),
     model,
-    choices: [{ index: 0, message: { role: 'assistant', content }, finish_reason: 'stop' }],
+    choices: [
+      {
+        index: 0,
+        message: { role: 'assistant', content, reasoning_content: reasoning },
+        finish_reason: 'stop',
+      },
+    ],
     usage: { prompt_tokens: 1, completion_tokens: 1, total_tokens: 2 },
   };
 }
@@ -57,9 +69,12 @@ function send(res: ServerResponse, status: number, body: unknown) {
 
 export async function startFakeVendor({ slowMs = 8000 } = {}): Promise<FakeVendor> {
   const requests: FakeVendor['requests'] = [];
+  const answers: FakeVendor['answers'] = new Map();
+  const strayRequests: string[] = [];
   const timers = new Set<NodeJS.Timeout>();
   const handle = (req: IncomingMessage, res: ServerResponse, raw: string) => {
     if (req.method !== 'POST' || !req.url?.endsWith('/chat/completions')) {
+      strayRequests.push(`${req.method} ${req.url}`);
       send(res, 404, { error: { message: 'not found' } });
       return;
     }
@@ -72,7 +87,10 @@ export async function startFakeVendor({ slowMs = 8000 } = {}): Promise<FakeVendo
     }
     const lastUser = [...messages].reverse().find((m) => m.role === 'user');
     const question = textOf(lastUser?.content);
-    if (question.includes('FAIL')) {
+    const scripted = answers.get(question);
+    if (scripted) {
+      send(res, 200, completion(body.model, scripted.content, scripted.reasoning));
+    } else if (question.includes('FAIL')) {
       send(res, 500, { error: { message: 'vendor exploded', type: 'server_error' } });
     } else if (question.includes('SLOW')) {
       const timer = setTimeout(() => {
@@ -95,6 +113,8 @@ export async function startFakeVendor({ slowMs = 8000 } = {}): Promise<FakeVendo
   return {
     baseUrl: `http://127.0.0.1:${port}/v1`,
     requests,
+    answers,
+    strayRequests,
     close: () =>
       new Promise((resolve) => {
         for (const timer of timers) clearTimeout(timer);

@@ -3,7 +3,7 @@ import { isMathJaxReady, useMathJax } from '../../core/MathJaxContext';
 import { highlightCodeBlocks, scheduleCodeHighlight } from './codeBlocks';
 import { highlightKeywordIn } from './highlightKeyword';
 import { whenNearView } from './nearView';
-import { disarmLinks, safeFragment } from './safeHtml';
+import { disarmBuiltContent, safeFragment } from './safeHtml';
 
 /**
  * One HTML fragment of a message, shown as rich text, cleaned and with the search keyword
@@ -27,8 +27,8 @@ export default function MessageBody({
     const content = safeFragment(html);
     highlightKeywordIn(content, keyword);
     element.replaceChildren(content);
-    // Links the typesetter builds from TeX are checked like the ones in the HTML.
-    const typesetHere = () => typeset(element).then(() => disarmLinks(element));
+    // Links and styles the typesetter builds from TeX are checked like the HTML's.
+    const typesetHere = () => typeset(element).then(() => disarmBuiltContent(element));
     // Math shown before the typesetter was up stays as typed until the fragment changes, also
     // when it is scrolled to later.
     const typesetterWasReady = isMathJaxReady();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { disarmLinks, REMOTE_IMAGE_CLASS, safeFragment } from './safeHtml';
+import { disarmBuiltContent, REMOTE_IMAGE_CLASS, safeFragment } from './safeHtml';
 import { isLiveLinkUrl, isLocalImageUrl, schemeOf } from './safeUrl';
 
 describe('link and image addresses', () => {
@@ -180,15 +180,19 @@ describe('message HTML cleaning', () => {
   });
 });
 
-describe('links built after cleaning', () => {
-  it('removes addresses that may not stay live, from HTML and MathML alike', () => {
+describe('links and styles built after cleaning', () => {
+  it('removes addresses that may not stay live, from HTML and MathML alike, and fetching styles', () => {
     const box = document.createElement('div');
     box.innerHTML =
       '<mjx-container><a href="java\tscript:window.x=1">a</a><a href="https://example.com">b</a>' +
-      '<math><mi href="javascript:window.x=1">c</mi></math></mjx-container>';
-    disarmLinks(box);
+      '<math><mi href="javascript:window.x=1">c</mi></math>' +
+      '<mjx-mrow style="cursor: url(&quot;https://e.example/c&quot;), auto;">d</mjx-mrow>' +
+      '<mjx-mrow style="padding: 1px;">e</mjx-mrow></mjx-container>';
+    disarmBuiltContent(box);
     const hrefs = Array.from(box.querySelectorAll('[href]')).map((e) => e.getAttribute('href'));
     expect(hrefs).toEqual(['https://example.com']);
-    expect(box.textContent).toBe('abc');
+    expect(box.textContent).toBe('abcde');
+    const styles = Array.from(box.querySelectorAll('[style]')).map((e) => e.getAttribute('style'));
+    expect(styles).toEqual(['padding: 1px;']);
   });
 });

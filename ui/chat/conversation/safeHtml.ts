@@ -70,11 +70,15 @@ export function safeFragment(html: string): DocumentFragment {
 }
 
 /**
- * Removes link addresses that may not stay live from everything under `root`: the math
- * typesetter builds its own links (TeX `\href`) after the HTML was cleaned.
+ * Removes link addresses that may not stay live and inline styles that could fetch from
+ * everything under `root`: the math typesetter builds its own links and styles (TeX `\href`,
+ * `\style`) after the HTML was cleaned.
  */
-export function disarmLinks(root: ParentNode): void {
+export function disarmBuiltContent(root: ParentNode): void {
   for (const element of Array.from(root.querySelectorAll('[href]'))) {
     if (!isLiveLinkUrl(element.getAttribute('href') ?? '')) element.removeAttribute('href');
+  }
+  for (const element of Array.from(root.querySelectorAll('[style]'))) {
+    if (FETCHING_STYLE.test(element.getAttribute('style') ?? '')) element.removeAttribute('style');
   }
 }
