@@ -1,0 +1,64 @@
+import { useEffect, useRef } from 'react';
+import { Plate, PlateContent, usePlateEditor } from 'platejs/react';
+import type { Value } from 'platejs';
+import { editorOptions } from './plugins';
+import { openedValue, withoutTransient, type DocumentValue } from './documentFormat';
+import './editor.css';
+
+export interface DocumentEditorProps {
+  /** The document shown; the host keys one instance per id, so it never changes for an instance. */
+  viewId: string;
+  /** The content as stored: element nodes, or a string that opens as HTML. */
+  value: unknown;
+  /** Every change notification (selection-only ones included) with the whole current value. */
+  onChange: (value: DocumentValue) => void;
+}
+
+/**
+ * The block editor of one note document. Its value is the stored form itself; transient pieces
+ * (open menus' input nodes, draft comment marks) are left out of what it hands back.
+ */
+export default function DocumentEditor({ viewId, value, onChange }: DocumentEditorProps) {
+  const emitted = useRef<unknown>(value);
+  const onChangeRef = useRef(onChange);
+  onChangeRef.current = onChange;
+
+  const editor = usePlateEditor(
+    {
+      id: `note-${viewId}`,
+      ...editorOptions,
+      value: openedValue(value) as Value | string,
+      autoSelect: 'start',
+    },
+    [viewId],
+  );
+
+  // A content handed in from outside (not the one this editor just reported) replaces the value.
+  useEffect(() => {
+    if (value === emitted.current) return;
+    emitted.current = value;
+    editor.tf.withoutSaving(() => editor.tf.setValue(openedValue(value) as Value | string));
+  }, [editor, value]);
+
+  return (
+    <Plate
+      editor={editor}
+      onChange={({ value: next }) => {
+        const cleaned = withoutTransient(next as DocumentValue);
+        emitted.current = cleaned;
+        onChangeRef.current(cleaned);
+      }}
+    >
+      <div className="nb-scroll-area" data-testid="document-editor">
+        <div id="scroll_container" className="nb-scroll-container">
+          <PlateContent
+            className="nb-editable"
+            autoFocus
+            spellCheck={false}
+            data-view-id={viewId}
+          />
+        </div>
+      </div>
+    </Plate>
+  );
+}
