@@ -167,6 +167,47 @@ describe('requesting a code', () => {
     expect(sdk.shown).toBe(2);
   });
 
+  it.each([
+    { name: 'an empty number', phone: '', counting: false, warning: '请输入有效的手机号' },
+    { name: 'ten digits', phone: '1380000000', counting: false, warning: '请输入有效的手机号' },
+    { name: 'a running countdown', phone: '13800000000', counting: true, warning: null },
+  ])(
+    'a captcha passed without the get-code button runs its checks: $name sends nothing',
+    async ({ phone, counting, warning }) => {
+      vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+      const sdk = installCaptcha();
+      const { calls } = fakeFetch(() => ({ body: { Status: 200 } }));
+      const { store } = renderLogin();
+      typeInto(phoneField(), phone);
+      if (counting) {
+        // A code requested the usual way; its countdown is running.
+        fireEvent.click(screen.getByText('获取验证码'));
+        sdk.pass();
+        await waitFor(() => expect(store.getState().user.isCodeSent).toBe(true));
+        act(() => vi.advanceTimersByTime(3000));
+        calls.length = 0;
+      }
+      const timerBefore = store.getState().user.timer;
+      // The captcha box clicked by itself: the SDK passes without showCaptcha from the page.
+      sdk.pass();
+      if (warning) expect(await screen.findByText(warning)).toBeInTheDocument();
+      await act(async () => {});
+      expect(calls).toEqual([]);
+      expect(store.getState().user.timer).toBe(timerBefore);
+    },
+  );
+
+  it('a captcha passed by itself with a valid number and no countdown sends the code', async () => {
+    const sdk = installCaptcha();
+    const { calls } = fakeFetch(() => ({ body: { Status: 200 } }));
+    const { store } = renderLogin();
+    typeInto(phoneField(), '13800000000');
+    sdk.pass({ token: 'v' });
+    await waitFor(() => expect(store.getState().user.isCodeSent).toBe(true));
+    expect(calls[0].body).toEqual({ tel: '13800000000', validate_info: { token: 'v' } });
+    expect(store.getState().user.timer).toBe(60);
+  });
+
   it('a failed SMS request shows its toast and no countdown', async () => {
     const sdk = installCaptcha();
     fakeFetch(() => ({ status: 500, body: { Message: '忙' } }));

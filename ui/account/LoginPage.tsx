@@ -7,6 +7,7 @@ import { warningToast } from '../core/toasts';
 import { getModelList } from '../models/modelSlice';
 import { getProviderList } from '../models/providerSlice';
 import { captchaConfig, type CaptchaObject } from './captcha';
+import { codeRequestRefusal } from './codeRequest';
 import { isValidPhone } from './phone';
 import { hasStoredUser } from './storedUser';
 import {
@@ -33,6 +34,8 @@ export default function LoginPage() {
   const userid = useAppSelector((s) => s.user.userInfo?.userid);
 
   const captchaRef = useRef<CaptchaObject | null>(null);
+  // Set while a captcha started by the get-code button is being solved.
+  const codeRequested = useRef(false);
   // Sign-ins started here: "user/login" requests the lists itself, so the record it yields
   // must not request them a second time.
   const signInsStarted = useRef(0);
@@ -64,8 +67,20 @@ export default function LoginPage() {
         .appendTo('#captcha')
         .onReady(() => console.log('验证码准备就绪'))
         .onSuccess(() => {
+          const fromButton = codeRequested.current;
+          codeRequested.current = false;
+          const { phone: currentPhone, isCodeSent: sent, timer: left } = store.getState().user;
+          const refusal = codeRequestRefusal(
+            { phone: currentPhone, isCodeSent: sent, timer: left },
+            fromButton,
+          );
+          if (refusal === 'invalid-phone') {
+            warningToast('请输入有效的手机号');
+            return;
+          }
+          // The get-code button is disabled while counting down; a pass then sends nothing.
+          if (refusal === 'counting') return;
           const validate = captcha.getValidate();
-          const currentPhone = store.getState().user.phone;
           void dispatch(sendVerificationCode({ phone: currentPhone, validate_info: validate }));
           dispatch(resetTimer());
         });
@@ -92,8 +107,12 @@ export default function LoginPage() {
       warningToast('请输入有效的手机号');
       return;
     }
-    if (captchaRef.current) captchaRef.current.showCaptcha();
-    else window.alert('请等待验证码初始化完成');
+    if (captchaRef.current) {
+      codeRequested.current = true;
+      captchaRef.current.showCaptcha();
+    } else {
+      window.alert('请等待验证码初始化完成');
+    }
     dispatch(resetTimer());
   }
 
