@@ -58,6 +58,40 @@ describe('profile page', () => {
     expect(screen.getByAltText('你的头像')).toHaveAttribute('src', src);
   });
 
+  it.each([
+    { name: 'the initial of `name`', nickname: '', expected: '王' },
+    { name: 'the initial of `nickname` before `name`', nickname: 'amy', expected: 'A' },
+    { name: '"U" without a name', nickname: '', plainName: '', expected: 'U' },
+    { name: 'an escaped markup character', nickname: '<b>', expected: '&lt;' },
+  ])(
+    'previews a missing avatar as the grey 50 × 50 SVG with $name, whatever is typed',
+    async ({ nickname, plainName, expected }) => {
+      profile.nickname = nickname;
+      if (plainName !== undefined) profile.name = plainName;
+      profile.email = 'old@example.com';
+      await renderProfile();
+      fireEvent.click(screen.getByRole('button', { name: '编辑' }));
+      const preview = () => screen.getByAltText('头像预览');
+      const src = preview().getAttribute('src')!;
+      const prefix = 'data:image/svg+xml;charset=UTF-8,';
+      expect(src.startsWith(prefix)).toBe(true);
+      const svg = new DOMParser().parseFromString(
+        decodeURIComponent(src.slice(prefix.length)),
+        'image/svg+xml',
+      );
+      const root = svg.documentElement;
+      expect([root.getAttribute('width'), root.getAttribute('height')]).toEqual(['50', '50']);
+      expect(root.querySelector('rect')!.getAttribute('fill')).toBe('#cccccc');
+      const text = root.querySelector('text')!;
+      expect(text.textContent).toBe(expected.replace('&lt;', '<'));
+      expect(text.getAttribute('fill')).toBe('#ffffff');
+      expect(text.getAttribute('font-size')).toBe('24');
+      expect(text.getAttribute('text-anchor')).toBe('middle');
+      fireEvent.change(screen.getAllByRole('textbox')[0], { target: { value: 'Zed' } });
+      expect(preview().getAttribute('src')).toBe(src);
+    },
+  );
+
   it('saving without edits sends only the nickname taken from `name`', async () => {
     const success = vi.spyOn(toast, 'success');
     await renderProfile();
@@ -76,8 +110,13 @@ describe('profile page', () => {
     fireEvent.click(screen.getByRole('button', { name: '编辑' }));
     const png = new File([new Uint8Array([137, 80, 78, 71])], 'me.png', { type: 'image/png' });
     fireEvent.change(document.getElementById('avatar-upload')!, { target: { files: [png] } });
-    const preview = await screen.findByAltText('头像预览');
-    expect(preview).toHaveAttribute('src', 'data:image/png;base64,iVBORw==');
+    // The placeholder shows until the file has been read.
+    await waitFor(() =>
+      expect(screen.getByAltText('头像预览')).toHaveAttribute(
+        'src',
+        'data:image/png;base64,iVBORw==',
+      ),
+    );
     fireEvent.change(screen.getByLabelText('电子邮件'), { target: { value: 'new@example.com' } });
     fireEvent.click(screen.getByRole('button', { name: '保存' }));
     await waitFor(() => expect(updates()).toHaveLength(2));

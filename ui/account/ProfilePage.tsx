@@ -3,7 +3,12 @@ import toast from 'react-hot-toast';
 import { avatarInitial, avatarSource } from '../core/avatar';
 import { useAppDispatch, useAppSelector } from '../core/hooks';
 import { SignOutGlyph, UploadGlyph } from './glyphs';
-import { changedProfileFields, profileFormFrom, type ProfileFormValues } from './profileForm';
+import {
+  changedProfileFields,
+  placeholderAvatar,
+  profileFormFrom,
+  type ProfileFormValues,
+} from './profileForm';
 import { fetchUserProfile, updateAvatar, updateEmail, updateNickname } from './userSlice';
 
 const CARD =
@@ -104,7 +109,11 @@ export default function ProfilePage({ onSignOut }: { onSignOut: () => void }) {
                     className="group relative h-16 w-16 overflow-hidden rounded-xl"
                     aria-label="更换头像"
                   >
-                    <Picture source={avatarSource(form.avatar)} alt="头像预览" name={form.name} />
+                    <Picture
+                      source={avatarSource(form.avatar) ?? placeholderAvatar(userInfo)}
+                      alt="头像预览"
+                      name={form.name}
+                    />
                     <span className="absolute inset-0 flex items-center justify-center bg-black/50 text-white opacity-0 transition group-hover:opacity-100">
                       <UploadGlyph />
                     </span>
