@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything, then runs every test layer and ends with one line "N passed, N failed".
+# Builds everything, then runs every test layer and ends with one line "N passed, N failed, N skipped".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh || { echo "0 passed, 1 failed"; exit 1; }
@@ -8,24 +8,29 @@ results=build/test-results
 rm -rf "$results" && mkdir -p "$results"
 passed=0
 failed=0
+skipped=0
 
-count() { # layer-name passed failed
-  echo "== $1: $2 passed, $3 failed"
+count() { # layer-name passed failed [skipped]
+  local s=${4:-0}
+  echo "== $1: $2 passed, $3 failed, $s skipped"
   passed=$((passed + $2))
   failed=$((failed + $3))
+  skipped=$((skipped + s))
 }
 
-# A vitest run whose JSON report gives the counts; a run that crashed before reporting fails.
+# A vitest run whose JSON report gives the counts; a run that crashed before reporting fails, and
+# so does a layer whose pattern finds no test file.
 vitest_layer() { # name config [wrapper...]
   local name=$1 config=$2
   shift 2
-  "$@" npx vitest run -c "$config" --passWithNoTests --reporter=default \
+  "$@" npx vitest run -c "$config" --reporter=default \
     --reporter=json --outputFile="$results/$name.json"
   local rc=$?
   if [[ -f "$results/$name.json" ]]; then
-    read -r p f < <(node -e 'const r=require(require("path").resolve(process.argv[1]));console.log(r.numPassedTests, r.numFailedTests + (r.numRuntimeErrorTestSuites||0) + r.testResults.filter(t=>t.status==="failed"&&t.assertionResults.length===0).length)' "$results/$name.json")
+    read -r p f s < <(node -e 'const r=require(require("path").resolve(process.argv[1]));console.log(r.numPassedTests, r.numFailedTests + (r.numRuntimeErrorTestSuites||0) + r.testResults.filter(t=>t.status==="failed"&&t.assertionResults.length===0).length, r.numPendingTests + r.numTodoTests)' "$results/$name.json")
     ((rc != 0 && f == 0)) && f=1
-    count "$name" "$p" "$f"
+    ((p + f == 0)) && f=1
+    count "$name" "$p" "$f" "$s"
   else
     count "$name" 0 1
   fi
@@ -45,7 +50,9 @@ line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$results/ctest.txt" |
 if [[ -n "$line" ]]; then
   total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
   bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
-  count ctest $((total - bad)) "$bad"
+  # CTest counts a skipped test among the passed ones; report it apart.
+  skip=$(grep -cE '^[[:space:]]*[0-9]+ - .*\(Skipped\)$' "$results/ctest.txt")
+  count ctest $((total - bad - skip)) "$bad" "$skip"
 else
   count ctest 0 1
 fi
@@ -54,5 +61,5 @@ vitest_layer ui-units vitest.config.ts
 vitest_layer browser-e2e vitest.e2e.config.ts
 vitest_layer host-e2e vitest.host.config.ts ./scripts/with-display.sh
 
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 ((failed == 0))
