@@ -6,6 +6,7 @@ import { useSettled } from '../useSettled';
 import { MAX_CHOSEN_FILE_BYTES, readAsDataUrl } from './attachments';
 import ModelButton from './ModelButton';
 import { CancelButton, SendButton } from './SendButton';
+import { measureTextArea, textAreaHeight } from './textAreaHeight';
 
 export const SEND_SETTLE_MS = 300;
 const MAX_ROWS = 5;
@@ -36,13 +37,12 @@ export default function Composer(props: ComposerProps) {
   const textArea = useRef<HTMLTextAreaElement>(null);
   const fileInput = useRef<HTMLInputElement>(null);
 
-  // Grows with its content from one to five rows, then scrolls.
+  // Grows with its content from one to five whole rows, then scrolls.
   useLayoutEffect(() => {
     const area = textArea.current;
     if (!area) return;
     area.style.height = 'auto';
-    const lineHeight = parseFloat(getComputedStyle(area).lineHeight) || 20;
-    area.style.height = `${Math.min(area.scrollHeight, lineHeight * MAX_ROWS)}px`;
+    area.style.height = `${textAreaHeight(measureTextArea(area), MAX_ROWS)}px`;
   }, [text]);
 
   const send = () => {
