@@ -1,6 +1,8 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import toast from 'react-hot-toast';
+import type { AxiosAdapter } from 'axios';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { http } from '../core/request';
 import { fakeWrapperService } from '../test/fakeService';
 import { renderWithProviders } from '../test/renderWithProviders';
 import ModelConfigPage from './ModelConfigPage';
@@ -88,6 +90,18 @@ async function renderPage() {
   await screen.findAllByTestId('model-card');
   await waitFor(() => expect(sent('get_model_type_list')).toHaveLength(1));
   return { ...view, success, error };
+}
+
+/** Holds the wrapper's requests to `path` until the returned function is called. */
+function holdRequests(path: string): () => void {
+  const inner = http.defaults.adapter as AxiosAdapter;
+  let release = () => {};
+  const gate = new Promise<void>((resolve) => (release = resolve));
+  http.defaults.adapter = async (config) => {
+    if (new URL(config.url ?? '', 'http://interface.test').pathname === path) await gate;
+    return inner(config);
+  };
+  return release;
 }
 
 const cardOf = (label: string) =>
@@ -258,6 +272,21 @@ describe('enable, disable, delete', () => {
     expect(
       within(screen.getByRole('dialog', { name: '模型详情' })).getByText('已禁用'),
     ).toBeInTheDocument();
+  });
+
+  it('the footer keeps its count while a disable is under way', async () => {
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    const { success } = await renderPage();
+    const release = holdRequests(`${P}disable_model`);
+    fireEvent.click(within(cardOf('GPT-4o')).getByTitle('禁用模型'));
+    await waitFor(() => expect(screen.queryAllByTestId('model-card')).toHaveLength(0));
+    const footer = screen.getByText('模型将用于聊天对话和 AI 请求').closest('footer')!;
+    expect(footer).toHaveTextContent('共 2 个模型');
+    release();
+    await waitFor(() => expect(success).toHaveBeenCalledWith('模型禁用成功'));
+    expect(screen.getByText('模型将用于聊天对话和 AI 请求').closest('footer')).toHaveTextContent(
+      '共 2 个模型',
+    );
   });
 
   it('Cancel in the confirmation sends nothing', async () => {

@@ -319,7 +319,7 @@ export default function ModelConfigPage() {
           <Count n={shown.length} noun="模型" />
         </header>
         <div className="p-4">{body}</div>
-        {!loading && shown.length > 0 && (
+        {shown.length > 0 && (
           <footer className="flex items-center justify-between border-t border-gray-100 px-4 py-3 text-xs text-gray-500 dark:border-gray-700 dark:text-gray-400">
             <Count n={shown.length} noun="模型" />
             <span>模型将用于聊天对话和 AI 请求</span>

@@ -1,7 +1,9 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import toast, { Toaster } from 'react-hot-toast';
+import type { AxiosAdapter } from 'axios';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { initialUserState } from '../account/userSlice';
+import { http } from '../core/request';
 import { fakeWrapperService } from '../test/fakeService';
 import { renderWithProviders } from '../test/renderWithProviders';
 import ProviderConfigPage from './ProviderConfigPage';
@@ -58,6 +60,18 @@ function renderPage() {
 
 const sent = (path: string) => service.calls.filter((c) => c.path === path).map((c) => c.body);
 
+/** Holds the wrapper's requests to `path` until the returned function is called. */
+function holdRequests(path: string): () => void {
+  const inner = http.defaults.adapter as AxiosAdapter;
+  let release = () => {};
+  const gate = new Promise<void>((resolve) => (release = resolve));
+  http.defaults.adapter = async (config) => {
+    if (new URL(config.url ?? '', 'http://interface.test').pathname === path) await gate;
+    return inner(config);
+  };
+  return release;
+}
+
 async function openEditOf(name: string) {
   const card = (await screen.findByText(name)).closest('[data-testid="provider-card"]')!;
   fireEvent.click(within(card as HTMLElement).getByTitle('编辑提供商'));
@@ -93,6 +107,20 @@ describe('provider list', () => {
     fireEvent.click(screen.getByRole('button', { name: /Base URL/ }));
     // A missing address sorts as empty text, before any address.
     expect(names()).toEqual(['azure', 'openai']);
+  });
+
+  it('the footer keeps its count while a delete is under way', async () => {
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    const { success } = renderPage();
+    const card = (await screen.findByText('Azure')).closest('[data-testid="provider-card"]')!;
+    const release = holdRequests(DELETE);
+    fireEvent.click(within(card as HTMLElement).getByTitle('删除提供商'));
+    await waitFor(() => expect(screen.queryByText('Azure')).toBeNull());
+    const footer = () => screen.getByText('提供商配置用于连接不同的AI服务').closest('footer');
+    expect(footer()).toHaveTextContent('共 2 个提供商');
+    release();
+    await waitFor(() => expect(success).toHaveBeenCalledWith('提供商删除成功'));
+    expect(footer()).toBeInTheDocument();
   });
 
   it('shows the search empty state and clears it', async () => {

@@ -186,7 +186,7 @@ export default function ProviderConfigPage() {
           <Count n={shown.length} noun="提供商" />
         </header>
         <div className="p-4">{body}</div>
-        {!loading && shown.length > 0 && (
+        {shown.length > 0 && (
           <footer className="flex items-center justify-between border-t border-gray-100 px-4 py-3 text-xs text-gray-500 dark:border-gray-700 dark:text-gray-400">
             <Count n={shown.length} noun="提供商" />
             <span>提供商配置用于连接不同的AI服务</span>
