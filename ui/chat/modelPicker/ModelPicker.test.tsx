@@ -51,7 +51,7 @@ describe('model picker', () => {
         : { Status: 200, ModelTypes: [] },
     );
     renderWithProviders(<ModelPicker currentModelName="R1" />, {
-      preloadedState: chatPreload({ isModelDialogOpen: true }),
+      preloadedState: chatPreload({ isModelDialogOpen: true, activeChatId: 1 }),
     });
     expect(screen.getByText('加载模型中...')).toBeInTheDocument();
     lists.resolve(null);
@@ -65,6 +65,26 @@ describe('model picker', () => {
       'false',
     );
     expect(screen.getByRole('button', { name: 'R1' })).toHaveAttribute('aria-pressed', 'true');
+  });
+
+  it('marks no entry while no conversation is open, even one named like the default', async () => {
+    service = fakeChatService((path) =>
+      path.endsWith('get_model_list')
+        ? {
+            Status: 200,
+            Models: [...models, { ...models[1], model_id: 4, model_label: 'gpt-4o-mini' }],
+          }
+        : { Status: 200, ModelTypes: [] },
+    );
+    renderWithProviders(<ModelPicker currentModelName="gpt-4o-mini" />, {
+      preloadedState: chatPreload({ isModelDialogOpen: true, activeChatId: null }),
+    });
+    await screen.findByRole('button', { name: 'gpt-4o-mini' });
+    const pressed = screen
+      .getAllByRole('button')
+      .filter((button) => button.getAttribute('aria-pressed') === 'true');
+    expect(pressed).toEqual([]);
+    expect(screen.getByRole('button', { name: 'gpt-4o-mini' })).not.toHaveClass('bg-purple-600');
   });
 
   it('choosing closes at once and reports a refused change', async () => {

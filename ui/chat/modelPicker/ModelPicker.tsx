@@ -36,6 +36,10 @@ export default function ModelPicker({ currentModelName }: { currentModelName: st
   }, [isOpen, dispatch]);
 
   if (!isOpen) return null;
+  // Without an open conversation there is no model to mark: the default shown on the model
+  // button is not a choice the user made.
+  const isSelected = (entry: ModelEntry) =>
+    activeChatId !== null && entry.value === currentModelName;
   const close = () => dispatch(closeModelDialog());
   const choose = (entry: ModelEntry) => {
     if (activeChatId !== null) {
@@ -74,21 +78,24 @@ export default function ModelPicker({ currentModelName }: { currentModelName: st
           <section key={group.key} className="mb-4" data-group={group.key}>
             <h3 className="mb-2 text-sm font-semibold text-gray-600">{group.title}</h3>
             <div className="grid grid-cols-2 gap-2 sm:grid-cols-3 lg:grid-cols-4">
-              {group.entries.map((entry) => (
-                <button
-                  key={String(entry.model_id)}
-                  type="button"
-                  className={`flex items-center gap-2 rounded-md px-3 py-2 text-left text-sm ${entry.value === currentModelName ? 'bg-purple-600 text-white' : 'bg-gray-100 text-gray-800 hover:bg-gray-200'}`}
-                  aria-pressed={entry.value === currentModelName}
-                  onClick={() => choose(entry)}
-                >
-                  {modelTypeIcon(entry.model_type, modelTypes, {
-                    className: 'shrink-0',
-                    style: { width: 20, height: 20 },
-                  })}
-                  <span className="truncate">{entry.label}</span>
-                </button>
-              ))}
+              {group.entries.map((entry) => {
+                const selected = isSelected(entry);
+                return (
+                  <button
+                    key={String(entry.model_id)}
+                    type="button"
+                    className={`flex items-center gap-2 rounded-md px-3 py-2 text-left text-sm ${selected ? 'bg-purple-600 text-white' : 'bg-gray-100 text-gray-800 hover:bg-gray-200'}`}
+                    aria-pressed={selected}
+                    onClick={() => choose(entry)}
+                  >
+                    {modelTypeIcon(entry.model_type, modelTypes, {
+                      className: 'shrink-0',
+                      style: { width: 20, height: 20 },
+                    })}
+                    <span className="truncate">{entry.label}</span>
+                  </button>
+                );
+              })}
             </div>
           </section>
         ))
