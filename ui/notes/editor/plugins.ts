@@ -5,6 +5,7 @@ import { basicBlockPlugins } from './blocks/basic';
 import { listPlugins } from './blocks/list';
 import { markPlugins } from './marks';
 import { DocumentFormatPlugin, DocumentNodeIdPlugin } from './documentFormat';
+import { TypedRulesPlugin } from './rules/typedRules';
 
 /** Every capability of the editor, one entry (or group) per file. */
 export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
@@ -14,6 +15,7 @@ export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   TrailingBlockPlugin,
   DocumentFormatPlugin,
   DocumentNodeIdPlugin,
+  TypedRulesPlugin,
 ] as PlatePlugin<AnyPluginConfig>[];
 
 /** Options shared by the editor and by tests that build one without a screen. */

@@ -1,5 +1,4 @@
 import {
-  BlockquotePlugin,
   H1Plugin,
   H2Plugin,
   H3Plugin,
@@ -9,13 +8,14 @@ import {
   HorizontalRulePlugin,
 } from '@platejs/basic-nodes/react';
 import {
+  createPlatePlugin,
   ParagraphPlugin,
   PlateElement,
   type PlateElementProps,
   useFocused,
   useSelected,
 } from 'platejs/react';
-import { NodeApi } from 'platejs';
+import { KEYS, NodeApi } from 'platejs';
 
 /** An empty top-level paragraph with the cursor shows its placeholder while the editor is focused. */
 function ParagraphElement(props: PlateElementProps) {
@@ -69,6 +69,31 @@ const heading = (tag: 'h2' | 'h3' | 'h4' | 'h5' | 'h6') =>
     );
   };
 
+/**
+ * A quotation holds its text directly: Enter adds a line break ("\n") inside it, and an empty
+ * quotation (on Enter) or one at its start (on Backspace) turns into a paragraph.
+ */
+const QuotationPlugin = createPlatePlugin({
+  key: KEYS.blockquote,
+  node: { isElement: true, component: BlockquoteElement },
+  parsers: { html: { deserializer: { rules: [{ validNodeName: 'BLOCKQUOTE' }] } } },
+  rules: { break: { empty: 'reset' }, delete: { start: 'reset' } },
+  shortcuts: { toggle: { keys: 'mod+shift+period' } },
+})
+  .extendTransforms(({ editor, type }) => ({ toggle: () => editor.tf.toggleBlock(type) }))
+  .overrideEditor(({ editor, type, tf: { insertBreak } }) => ({
+    transforms: {
+      insertBreak() {
+        const block = editor.api.block();
+        if (block && block[0].type === type && !editor.api.isEmpty(block[0])) {
+          editor.tf.insertSoftBreak();
+          return;
+        }
+        insertBreak();
+      },
+    },
+  }));
+
 function BlockquoteElement(props: PlateElementProps) {
   return (
     <PlateElement {...props} as="blockquote" className="nb-blockquote">
@@ -107,12 +132,6 @@ export const basicBlockPlugins = [
   H4Plugin.withComponent(heading('h4')),
   H5Plugin.withComponent(heading('h5')),
   H6Plugin.withComponent(heading('h6')),
-  // A quotation holds its text directly (a line break is "\n"), so it is toggled like any block
-  // rather than wrapped around paragraphs.
-  BlockquotePlugin.withComponent(BlockquoteElement)
-    .extendTransforms(({ editor, type }) => ({
-      toggle: () => editor.tf.toggleBlock(type),
-    }))
-    .configure({ shortcuts: { toggle: { keys: 'mod+shift+period' } } }),
+  QuotationPlugin,
   HorizontalRulePlugin.withComponent(HrElement),
 ];
