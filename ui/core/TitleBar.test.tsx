@@ -115,7 +115,20 @@ describe('window buttons', () => {
     expect(host.calls).toEqual([]);
   });
 
+  it('without the host: no window buttons, the tab bar stays, a double click asks nothing', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    renderFrame({ openTabs: [tab('c', 'ai')] });
+    for (const name of ['最小化', '最大化', '还原', '关闭']) {
+      expect(screen.queryByRole('button', { name })).toBeNull();
+    }
+    expect(screen.getByRole('tab')).toBeInTheDocument();
+    fireEvent.doubleClick(screen.getByTestId('titlebar'));
+    await settle();
+    expect(error).not.toHaveBeenCalled();
+  });
+
   it('marks the bar for the host: a drag region that toggles by itself', () => {
+    fakeHost();
     renderFrame();
     const bar = screen.getByTestId('titlebar');
     expect(bar).toHaveAttribute('data-tessaro-drag-region');

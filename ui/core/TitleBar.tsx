@@ -1,5 +1,6 @@
 import type { MouseEvent, ReactNode } from 'react';
 import { CloseGlyph, MaximizeGlyph, MinimizeGlyph, RestoreGlyph } from './frameGlyphs';
+import { hasHost } from './host';
 import TabBar from './TabBar';
 import type { WindowControlHandlers } from './windowControls';
 
@@ -27,33 +28,37 @@ const keepDoubleClick = (event: MouseEvent) => event.stopPropagation();
 /**
  * The window's own title bar: the tab bar and the three window buttons. It is a drag region for
  * the host; the host leaves its double click to the handler here, so one double click toggles
- * the window once.
+ * the window once. In a plain browser (the standalone service's interface) there is no window
+ * to control: the buttons are left out and a double click does nothing.
  */
 export default function TitleBar({ isMaximized, minimize, maximize, close }: TitleBarProps) {
+  const withHost = hasHost();
   return (
     <div
       className="titlebar flex items-center gap-2"
       data-testid="titlebar"
       data-tessaro-drag-region=""
       data-tessaro-titlebar=""
-      onDoubleClick={() => void maximize()}
+      onDoubleClick={withHost ? () => void maximize() : undefined}
     >
       <TabBar />
-      <div className="flex shrink-0 items-center gap-2" onDoubleClick={keepDoubleClick}>
-        <WindowButton id="titlebar-minimize" label="最小化" onClick={() => void minimize()}>
-          <MinimizeGlyph />
-        </WindowButton>
-        <WindowButton
-          id="titlebar-maximize"
-          label={isMaximized ? '还原' : '最大化'}
-          onClick={() => void maximize()}
-        >
-          {isMaximized ? <RestoreGlyph /> : <MaximizeGlyph />}
-        </WindowButton>
-        <WindowButton id="titlebar-close" label="关闭" onClick={() => void close()}>
-          <CloseGlyph />
-        </WindowButton>
-      </div>
+      {withHost && (
+        <div className="flex shrink-0 items-center gap-2" onDoubleClick={keepDoubleClick}>
+          <WindowButton id="titlebar-minimize" label="最小化" onClick={() => void minimize()}>
+            <MinimizeGlyph />
+          </WindowButton>
+          <WindowButton
+            id="titlebar-maximize"
+            label={isMaximized ? '还原' : '最大化'}
+            onClick={() => void maximize()}
+          >
+            {isMaximized ? <RestoreGlyph /> : <MaximizeGlyph />}
+          </WindowButton>
+          <WindowButton id="titlebar-close" label="关闭" onClick={() => void close()}>
+            <CloseGlyph />
+          </WindowButton>
+        </div>
+      )}
     </div>
   );
 }
