@@ -57,6 +57,20 @@ async function storedContent(view_id: number) {
 const editable = () => page.locator('[data-slate-editor="true"]');
 
 describe('notes section', () => {
+  it('loads the editor only with the notes section', async () => {
+    const editorChunks: string[] = [];
+    page.on('request', (request) => {
+      if (/\/DocumentEditor-[^/]*\.js$/.test(new URL(request.url()).pathname)) {
+        editorChunks.push(request.url());
+      }
+    });
+    await openSignedIn(page, service, user);
+    await page.waitForLoadState('networkidle');
+    expect(editorChunks).toEqual([]);
+    await page.getByRole('button', { name: '笔记' }).click();
+    await expect.poll(() => editorChunks.length).toBe(1);
+  });
+
   it('creates, renames, favourites and deletes documents', async () => {
     await openNotes();
     await page.getByText('你 的笔记').waitFor();
