@@ -88,6 +88,10 @@ async function pageFacts(page: Page) {
     return {
       pwned: (window as unknown as { __pwned?: string }).__pwned ?? null,
       hrefs: all.filter((e) => e.hasAttribute('href')).map((e) => e.getAttribute('href')!),
+      // Drawn links that would replace the page rather than open outside it.
+      inPageLinks: Array.from(area.querySelectorAll('a[href]'))
+        .filter((a) => a.getAttribute('target') !== '_blank')
+        .map((a) => a.getAttribute('href')),
       handlers: all.flatMap((e) =>
         Array.from(e.attributes)
           .filter((a) => a.name.toLowerCase().startsWith('on'))
@@ -231,6 +235,7 @@ describe('hostile answers', () => {
       ].sort(),
     );
     expect(facts.remoteImageLinks).toEqual([`${leak}/md-image?q=conversation-secret`]);
+    expect(facts.inPageLinks).toEqual([]);
     // The data image of an answer stays on this machine and is shown.
     expect(facts.images).toEqual([PNG]);
 

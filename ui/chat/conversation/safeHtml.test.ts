@@ -121,6 +121,16 @@ describe('message HTML cleaning', () => {
     expect(link?.hasAttribute('href') ?? false).toBe(live);
   });
 
+  it.each([
+    { href: 'https://example.com/docs', target: '_blank' },
+    { href: 'mailto:a@example.com', target: '_blank' },
+    { href: '#fn-1', target: null },
+  ])('a live link to $href opens in a new window: $target', ({ href, target }) => {
+    const link = clean(`<a href="${href}">x</a>`).querySelector('a')!;
+    expect(link.getAttribute('target')).toBe(target);
+    if (target) expect(link.getAttribute('rel')).toBe('noopener noreferrer');
+  });
+
   it('keeps data images (the user attachments), their style, and the service markup', () => {
     const html =
       `<div class="message-attachment"><img class="message-image" src="${PNG}" alt="图片" ` +
@@ -191,6 +201,7 @@ describe('links and styles built after cleaning', () => {
     disarmBuiltContent(box);
     const hrefs = Array.from(box.querySelectorAll('[href]')).map((e) => e.getAttribute('href'));
     expect(hrefs).toEqual(['https://example.com']);
+    expect(box.querySelector('a[href]')!.getAttribute('target')).toBe('_blank');
     expect(box.textContent).toBe('abcde');
     const styles = Array.from(box.querySelectorAll('[style]')).map((e) => e.getAttribute('style'));
     expect(styles).toEqual(['padding: 1px;']);

@@ -1,5 +1,5 @@
 import DOMPurify from 'dompurify';
-import { isLiveLinkUrl, isLocalImageUrl } from './safeUrl';
+import { isLiveLinkUrl, isLocalImageUrl, schemeOf } from './safeUrl';
 
 // Message HTML comes from the service, which renders a model's Markdown in safe mode; but the
 // model's text can be steered by a prompt hidden in a pasted document, and records of other
@@ -31,6 +31,19 @@ purifier.addHook('uponSanitizeAttribute', (node, data) => {
 });
 
 export const REMOTE_IMAGE_CLASS = 'remote-image-link';
+
+/**
+ * Links to web, mail and phone addresses open outside the interface (the host hands links
+ * meant for a new window to the system's browser); the page itself stays. Relative links such
+ * as footnote references stay in the page.
+ */
+function openOutside(root: ParentNode): void {
+  for (const link of Array.from(root.querySelectorAll('a[href]'))) {
+    if (schemeOf(link.getAttribute('href') ?? '') === null) continue;
+    link.setAttribute('target', '_blank');
+    link.setAttribute('rel', 'noopener noreferrer');
+  }
+}
 
 /** An image that is not loaded: a link to its address (opened on a click), or its text. */
 function imageStandIn(image: HTMLImageElement): HTMLElement {
@@ -66,13 +79,14 @@ export function safeFragment(html: string): DocumentFragment {
   for (const image of Array.from(fragment.querySelectorAll('img'))) {
     if (!isLocalImageUrl(image.getAttribute('src') ?? '')) image.replaceWith(imageStandIn(image));
   }
+  openOutside(fragment);
   return fragment;
 }
 
 /**
  * Removes link addresses that may not stay live and inline styles that could fetch from
- * everything under `root`: the math typesetter builds its own links and styles (TeX `\href`,
- * `\style`) after the HTML was cleaned.
+ * everything under `root`, and sends the remaining outside links to a new window: the math
+ * typesetter builds its own links and styles (TeX `\href`, `\style`) after the HTML was cleaned.
  */
 export function disarmBuiltContent(root: ParentNode): void {
   for (const element of Array.from(root.querySelectorAll('[href]'))) {
@@ -81,4 +95,5 @@ export function disarmBuiltContent(root: ParentNode): void {
   for (const element of Array.from(root.querySelectorAll('[style]'))) {
     if (FETCHING_STYLE.test(element.getAttribute('style') ?? '')) element.removeAttribute('style');
   }
+  openOutside(root);
 }
