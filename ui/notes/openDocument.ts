@@ -28,7 +28,8 @@ function tabContent(content: unknown): TabContent {
  * Opens a document from the sidebar: highlight its line, load it, and show it in its tab. A
  * tab already open keeps its own content (it may hold edits newer than the stored ones). When
  * the load fails and no tab is open, nothing is opened: the editor would save whatever it
- * showed over the stored document. Resolves to whether the document is now shown.
+ * showed over the stored document. A load that ends after another document was selected adds
+ * its tab but does not take the view. Resolves to whether the document is now shown.
  */
 export function openDocument(view_id: ViewId) {
   return async (dispatch: AppDispatch, getState: () => RootState): Promise<boolean> => {
@@ -49,6 +50,8 @@ export function openDocument(view_id: ViewId) {
     } else if (!tabOpen) {
       return false;
     }
+    // Another document clicked while this one loaded has the last word.
+    if (getState().ui.selectedViewId !== view_id) return false;
     dispatch(setActiveViewId(view_id));
     dispatch(setLastActiveTabByType({ notes: view_id }));
     return true;

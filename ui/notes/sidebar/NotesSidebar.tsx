@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useRef, useState } from 'react';
 import ConfirmDialog from '../../core/ConfirmDialog';
 import { BinGlyph } from '../../core/menuGlyphs';
 import { useAppDispatch, useAppSelector } from '../../core/hooks';
@@ -26,7 +26,7 @@ function useOutsideClickCloses(open: boolean, close: () => void) {
  * The notes section's left column: whose notes, the new-document button, the favourites and
  * every private page with their menus, and the dialogs those menus open.
  */
-export default function NotesSidebar() {
+function NotesSidebar() {
   const dispatch = useAppDispatch();
   const width = useAppSelector((s) => s.ui.sidebarWidth);
   const selectedViewId = useAppSelector((s) => s.ui.selectedViewId);
@@ -152,3 +152,6 @@ export default function NotesSidebar() {
     </aside>
   );
 }
+
+// Its own selectors decide: typing in the editor must not redraw the lists.
+export default memo(NotesSidebar);
