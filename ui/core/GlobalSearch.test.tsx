@@ -14,6 +14,7 @@ vi.mock('./sectionOperations', () => ({
     loadNoteContent: vi.fn(),
     createChat: vi.fn(),
   },
+  registerSection: vi.fn(),
 }));
 
 let service: ReturnType<typeof fakeWrapperService>;
