@@ -33,6 +33,15 @@ const page = (view_id: number | string, name: string, is_favorite = 0): PageEntr
   layout: 'default',
 });
 
+// The operations of one table differ in their types; the store runs each the same way.
+type AnyOperation = Parameters<ReturnType<typeof makeStore>['dispatch']>[0];
+function settle(store: ReturnType<typeof makeStore>, operation: unknown) {
+  return store.dispatch(operation as AnyOperation) as unknown as Promise<{
+    meta: { requestStatus: string };
+    payload: unknown;
+  }>;
+}
+
 function storeWith(note: Partial<NoteState>) {
   return makeStore({ note: { ...initialNoteState, ...note } });
 }
@@ -152,7 +161,7 @@ describe('note operations against the service', () => {
   ])('$name', async ({ before, reply, run, after, fails }) => {
     service = fakeWrapperService(() => reply);
     const store = storeWith(before);
-    const outcome = await store.dispatch(run());
+    const outcome = await settle(store, run());
     expect(outcome.meta.requestStatus).toBe(fails ? 'rejected' : 'fulfilled');
     expect(store.getState().note).toMatchObject(after);
   });
@@ -171,7 +180,7 @@ describe('note operations against the service', () => {
       service = fakeWrapperService(() => ({ Status: 403, Message }));
       toastError.mockClear();
       const store = storeWith(lists);
-      const outcome = await store.dispatch(c.run());
+      const outcome = await settle(store, c.run());
       expect(outcome).toMatchObject({ meta: { requestStatus: 'rejected' }, payload: expected });
       expect(toastError).toHaveBeenCalledWith(expected);
       expect(store.getState().note).toMatchObject(lists);

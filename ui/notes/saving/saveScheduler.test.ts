@@ -1,10 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createSaveScheduler } from './saveScheduler';
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
+import { createSaveScheduler, type SendSave } from './saveScheduler';
 
 const doc = (text: string) => [{ type: 'p', children: [{ text }] }];
 
 let sent: [unknown, unknown][];
-let send: ReturnType<typeof vi.fn>;
+let send: Mock<SendSave>;
 
 beforeEach(() => {
   vi.useFakeTimers();
