@@ -206,6 +206,6 @@ export const DocumentNodeIdPlugin = NodeIdPlugin.configure({
     idCreator: () => newElementId(),
     filterInline: false,
     filterText: true,
-    reuseId: true,
+    reuseId: false,
   },
 }).extend({ normalizeInitialValue: () => {} });

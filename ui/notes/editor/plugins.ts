@@ -3,6 +3,11 @@ import type { AnyPluginConfig } from 'platejs';
 import type { PlatePlugin } from 'platejs/react';
 import { basicBlockPlugins } from './blocks/basic';
 import { listPlugins } from './blocks/list';
+import { codeBlockPlugins } from './blocks/codeBlock';
+import { ActionItemPlugin } from './blocks/actionItem';
+import { linkPlugins } from './blocks/link';
+import { BlockKeysPlugin } from './keys';
+import { MarkdownPastePlugin } from './paste/markdown';
 import { markPlugins } from './marks';
 import { DocumentFormatPlugin, DocumentNodeIdPlugin } from './documentFormat';
 import { TypedRulesPlugin } from './rules/typedRules';
@@ -10,11 +15,16 @@ import { TypedRulesPlugin } from './rules/typedRules';
 /** Every capability of the editor, one entry (or group) per file. */
 export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   ...basicBlockPlugins,
+  ...codeBlockPlugins,
+  ActionItemPlugin,
+  ...linkPlugins,
   ...markPlugins,
   ...listPlugins,
+  MarkdownPastePlugin,
   TrailingBlockPlugin,
   DocumentFormatPlugin,
   DocumentNodeIdPlugin,
+  BlockKeysPlugin,
   TypedRulesPlugin,
 ] as PlatePlugin<AnyPluginConfig>[];
 

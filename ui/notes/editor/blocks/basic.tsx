@@ -118,20 +118,28 @@ function HrElement(props: PlateElementProps) {
 /** Toggle commands: the block keys with their shortcuts (Ctrl+Alt or Ctrl+Shift and a digit). */
 const toggleKeys = (digit: string) => [`mod+alt+${digit}`, `mod+shift+${digit}`];
 
+/** Enter in the middle of a heading splits it into two headings of its level. */
+const splitKeepsType = { break: { splitReset: false } };
+
 export const basicBlockPlugins = [
   ParagraphPlugin.withComponent(ParagraphElement).configure({
     shortcuts: { toggle: { keys: toggleKeys('0') } },
   }),
-  H1Plugin.withComponent(H1Element).configure({ shortcuts: { toggle: { keys: toggleKeys('1') } } }),
+  H1Plugin.withComponent(H1Element).configure({
+    shortcuts: { toggle: { keys: toggleKeys('1') } },
+    rules: splitKeepsType,
+  }),
   H2Plugin.withComponent(heading('h2')).configure({
     shortcuts: { toggle: { keys: toggleKeys('2') } },
+    rules: splitKeepsType,
   }),
   H3Plugin.withComponent(heading('h3')).configure({
     shortcuts: { toggle: { keys: toggleKeys('3') } },
+    rules: splitKeepsType,
   }),
-  H4Plugin.withComponent(heading('h4')),
-  H5Plugin.withComponent(heading('h5')),
-  H6Plugin.withComponent(heading('h6')),
+  H4Plugin.withComponent(heading('h4')).configure({ rules: splitKeepsType }),
+  H5Plugin.withComponent(heading('h5')).configure({ rules: splitKeepsType }),
+  H6Plugin.withComponent(heading('h6')).configure({ rules: splitKeepsType }),
   QuotationPlugin,
   HorizontalRulePlugin.withComponent(HrElement),
 ];

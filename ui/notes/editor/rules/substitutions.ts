@@ -138,12 +138,22 @@ function quoteRule(straight: string, open: string, close: string): TypedRule {
   };
 }
 
+/**
+ * Whether the word being typed is a web address ("https://…", "www.…"): its characters are kept
+ * as typed so that it can become a link ("//" would otherwise turn into "÷").
+ */
+export function typingAddress(before: string, char: string): boolean {
+  const word = (before + char).split(/\s/).pop() ?? '';
+  return /^[a-z][a-z0-9+.-]*:\/\//i.test(word) || /^www\./i.test(word);
+}
+
 export const substitutionRules: TypedRule[] = [
   quoteRule('"', '“', '”'),
   quoteRule("'", '‘', '’'),
   ...SUBSTITUTIONS.map(([match, result]): TypedRule => ({
     name: `substitute ${match}`,
     apply: (ctx) => {
+      if (typingAddress(ctx.before, ctx.char)) return false;
       const typed = ctx.before + ctx.char;
       if (!typed.endsWith(match)) return false;
       replaceBefore(ctx, match.length - 1, result, match);

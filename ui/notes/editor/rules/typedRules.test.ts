@@ -52,6 +52,8 @@ const CASES: [string, object[]][] = [
   ['x^2 H~2', [p(t('x² H₂'))]],
   ['say "hi"', [p(t('say “hi”'))]],
   ["it's 'x'", [p(t("it's ‘x’"))]],
+  ['https://a.org/1/2--x', [p(t('https://a.org/1/2--x'))]],
+  ['x //', [p(t('x ÷'))]],
   // list rules
   ['- a', [{ type: 'p', listStyleType: 'disc', indent: 1, children: [t('a')] }]],
   ['* a', [{ type: 'p', listStyleType: 'disc', indent: 1, children: [t('a')] }]],
