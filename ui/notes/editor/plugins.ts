@@ -8,6 +8,7 @@ import { ActionItemPlugin } from './blocks/actionItem';
 import { linkPlugins } from './blocks/link';
 import { BlockKeysPlugin } from './keys';
 import { MarkdownPastePlugin } from './paste/markdown';
+import { htmlPastePlugins } from './paste/html';
 import { markPlugins } from './marks';
 import { DocumentFormatPlugin, DocumentNodeIdPlugin } from './documentFormat';
 import { TypedRulesPlugin } from './rules/typedRules';
@@ -20,6 +21,7 @@ export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   ...linkPlugins,
   ...markPlugins,
   ...listPlugins,
+  ...htmlPastePlugins,
   MarkdownPastePlugin,
   TrailingBlockPlugin,
   DocumentFormatPlugin,
