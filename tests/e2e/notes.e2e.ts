@@ -69,6 +69,12 @@ describe('notes section', () => {
     expect(editorChunks).toEqual([]);
     await page.getByRole('button', { name: '笔记' }).click();
     await expect.poll(() => editorChunks.length).toBe(1);
+
+    // The trash entry has no view of its own: it changes the address fragment and nothing else.
+    await page.getByText('垃圾箱').click();
+    expect(new URL(page.url()).hash).toBe('#trash');
+    await page.getByTestId('notes-sidebar').waitFor();
+    expect(await page.getByText('请从左侧选择一个文档或创建一个新文档。').count()).toBe(1);
   });
 
   it('creates, renames, favourites and deletes documents', async () => {
