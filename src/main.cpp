@@ -44,9 +44,12 @@ int main() {
   make_folder(dirs.web_view);
   make_folder(dirs.web_view_cache);
 
-  platform::WebViewConfig web_view{dirs.web_view, dirs.web_view_cache,
+  platform::WebViewConfig web_view{app::kOrigin,
+                                   dirs.web_view,
+                                   dirs.web_view_cache,
                                    /*automation=*/g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr,
-                                   identity.name, identity.version};
+                                   identity.name,
+                                   identity.version};
   auto created = platform::create_engine(app::main_window_config(), web_view);
   if (!created) {
     std::fprintf(stderr, "tessaro: fatal: %s\n", created.error().message.c_str());
@@ -76,19 +79,21 @@ int main() {
   app::HostOperations operations(engine, identity, "main");
   // Start-up tracing for benchmarks: the time from process start until the interface painted.
   const bool trace = g_getenv("TESSARO_TRACE_STARTUP") != nullptr;
-  engine.set_message_handler(
-      [&operations, trace](std::string_view message, platform::ReplyFn reply) {
-        if (trace && message.find("\"trace.rendered\"") != std::string_view::npos) {
-          std::fprintf(stderr, "tessaro: rendered %.1f ms after start\n",
-                       app::ms_since_process_start());
-          return reply(R"({"id":0,"ok":true,"value":null})");
-        }
-        operations.handle_message(message, reply);
-      });
+  if (trace) {
+    operations.trace_rendering([] {
+      std::fprintf(stderr, "tessaro: rendered %.1f ms after start\n",
+                   app::ms_since_process_start());
+    });
+  }
+  engine.set_message_handler([&operations](std::string_view message, platform::ReplyFn reply) {
+    operations.handle_message(message, reply);
+  });
   engine.set_drop_handler(
       [&operations](const platform::DropEvent& event) { operations.handle_drop(event); });
   engine.set_page_handler([&operations] { operations.page_replaced(); });
 
+  engine.add_document_start_script(std::string(generated::bridge_relay_js()),
+                                   platform::ScriptWorld::Host);
   for (std::string_view script :
        {generated::bridge_js(), generated::drag_region_js(), generated::link_open_js()})
     engine.add_document_start_script(std::string(script));

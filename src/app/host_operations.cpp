@@ -1,5 +1,7 @@
 #include "host_operations.hpp"
 
+#include <cerrno>
+
 #include "core/bridge_message.hpp"
 #include "core/drop_payload.hpp"
 #include "core/external_link.hpp"
@@ -12,12 +14,26 @@ using nlohmann::json;
 
 HostOperations::HostOperations(platform::Engine& engine, AppIdentity identity,
                                std::string window_label)
-    : m_engine(engine), m_identity(std::move(identity)), m_label(std::move(window_label)) {}
+    : m_engine(engine),
+      m_identity(std::move(identity)),
+      m_label(std::move(window_label)),
+      m_reader(std::make_unique<BackgroundWorker>()) {}
+
+HostOperations::~HostOperations() = default;
+
+void HostOperations::page_replaced() {
+  m_events.clear();
+  m_grants.clear();
+}
 
 void HostOperations::handle_message(std::string_view message, const platform::ReplyFn& reply) {
   json id;
   auto call = parse_bridge_call(message, id);
   if (!call) return reply(bridge_failure(id, call.error().message));
+  if (call.value().name == "trace.rendered" && m_rendered) {
+    m_rendered();
+    return reply(bridge_success(id, nullptr));
+  }
 
   auto allowed = check_call(m_label, call.value().name, call.value().args);
   if (!allowed) return reply(bridge_failure(id, allowed.error().message));
@@ -78,15 +94,29 @@ void HostOperations::run(const std::string& name, const json& args, const Done& 
       opened ? done(json(nullptr)) : done(opened.error());
     });
   }
-  if (name == "read_file_as_base64") {
-    auto text = read_file_as_base64(args["filePath"].get<std::string>());
-    return text ? done(json(std::move(text).value())) : done(text.error());
-  }
+  if (name == "read_file_as_base64")
+    return read_dropped_file(args["filePath"].get<std::string>(), done);
   done(Error{"operation `" + name + "` is not available"});
 }
 
+void HostOperations::read_dropped_file(const std::string& path, const Done& done) {
+  // Anything but a path just dropped is refused as the system refuses an unreadable file.
+  if (!m_grants.take(path, DropGrants::Clock::now())) return done(Error{os_error_text(EACCES)});
+  m_reader->post([path, done, &engine = m_engine]() mutable {
+    auto text = read_file_as_base64(path);
+    // The page's promise is settled on the main thread; the worker keeps no reference to it.
+    engine.dispatch([done = std::move(done), text = std::move(text)]() mutable {
+      text ? done(json(std::move(text).value())) : done(text.error());
+    });
+  });
+}
+
 void HostOperations::handle_drop(const platform::DropEvent& event) {
-  emit(drop_event_name(event.kind), drop_payload(event));
+  const std::string_view name = drop_event_name(event.kind);
+  // The page learns the paths of a drop only through its listeners; those paths become readable.
+  if (event.kind == platform::DropEvent::Kind::Drop && m_events.has_listeners(name))
+    m_grants.grant(event.paths, DropGrants::Clock::now());
+  emit(name, drop_payload(event));
 }
 
 void HostOperations::emit(std::string_view event, const json& payload) {

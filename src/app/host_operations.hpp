@@ -1,37 +1,51 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "app/app_config.hpp"
+#include "core/background_worker.hpp"
+#include "core/drop_grants.hpp"
 #include "core/event_registry.hpp"
 #include "platform/engine.hpp"
 
 namespace tessaro::app {
 
 // Carries out the page's calls for one window, in the order they arrive, on the main thread,
-// and delivers host events to the page's listeners.
+// and delivers host events to the page's listeners. Files are read on a thread of their own and
+// answered on the main thread; only files the user dropped on the window can be read, each once.
 class HostOperations {
  public:
   HostOperations(platform::Engine& engine, AppIdentity identity, std::string window_label);
+  ~HostOperations();
+
+  // Start-up tracing: grants the page's "trace.rendered" call, which runs `rendered`.
+  void trace_rendering(std::function<void()> rendered) { m_rendered = std::move(rendered); }
 
   // A bridge message {id, name, args}; `reply` gets {id, ok, value|error}.
   void handle_message(std::string_view message, const platform::ReplyFn& reply);
   void handle_drop(const platform::DropEvent& event);
-  // A new document has no listeners yet.
-  void page_replaced() { m_events.clear(); }
+  // A new document has no listeners yet, and the old document's drops are not its own.
+  void page_replaced();
 
   void emit(std::string_view event, const nlohmann::json& payload);
 
  private:
   using Done = std::function<void(Result<nlohmann::json>)>;
   void run(const std::string& name, const nlohmann::json& args, const Done& done);
+  void read_dropped_file(const std::string& path, const Done& done);
 
   platform::Engine& m_engine;
   AppIdentity m_identity;
   std::string m_label;
   EventRegistry m_events;
+  DropGrants m_grants;
+  std::function<void()> m_rendered;
+  // Last, so that it is ended (and the read in hand finished) before the members it reports to.
+  std::unique_ptr<BackgroundWorker> m_reader;
 };
 
 }  // namespace tessaro::app

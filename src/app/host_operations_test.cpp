@@ -8,6 +8,9 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include "core/read_file.hpp"
 
 namespace {
 
@@ -96,15 +99,118 @@ TEST_F(HostOperationsTest, OpenHandsOnlyOutsideAddressesToTheSystem) {
             (std::vector<std::string>{"https://example.com/a?b=c", "mailto:a@example.com"}));
 }
 
-TEST_F(HostOperationsTest, ReadsFilesThroughTheBridge) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("tessaro-bridge-read-" + std::to_string(::getpid()) + ".bin");
-  std::ofstream(path, std::ios::binary) << "hello";
-  EXPECT_EQ(call("read_file_as_base64", {{"filePath", path.string()}})["value"], "aGVsbG8=");
-  std::filesystem::remove(path);
-  json missing = call("read_file_as_base64", {{"filePath", path.string()}});
-  EXPECT_EQ(missing["ok"], false);
-  EXPECT_NE(missing["error"].get<std::string>().find("(os error 2)"), std::string::npos);
+// A folder of files the tests drop on the window.
+class DroppedFiles {
+ public:
+  DroppedFiles()
+      : m_dir(std::filesystem::temp_directory_path() /
+              ("tessaro-bridge-read-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(m_dir);
+  }
+  ~DroppedFiles() { std::filesystem::remove_all(m_dir); }
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::ofstream(m_dir / name, std::ios::binary) << bytes;
+    return (m_dir / name).string();
+  }
+  std::string path(const std::string& name) const { return (m_dir / name).string(); }
+
+ private:
+  std::filesystem::path m_dir;
+};
+
+class ReadDroppedFile : public HostOperationsTest {
+ protected:
+  void SetUp() override { call("event.listen", {{"event", "drag-drop"}, {"target", "main"}}); }
+
+  void drop(std::vector<std::string> paths) {
+    m_operations.handle_drop({platform::DropEvent::Kind::Drop, std::move(paths), 1, 2});
+  }
+
+  // A read is answered later, on the main thread: run what the host dispatched until it is.
+  json read(const std::string& path) {
+    json answer;
+    m_operations.handle_message(
+        json{{"id", ++m_id}, {"name", "read_file_as_base64"}, {"args", {{"filePath", path}}}}
+            .dump(),
+        [&](std::string text) { answer = json::parse(text); });
+    for (int i = 0; answer.is_null() && i < 500; ++i) {
+      if (m_engine.run_queued() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(answer["id"], m_id);
+    return answer;
+  }
+
+  static std::string os_error(int code) { return tessaro::os_error_text(code); }
+
+  DroppedFiles m_files;
+};
+
+TEST_F(ReadDroppedFile, ReadsEachDroppedFileOnceOffTheMainThread) {
+  const std::string hello = m_files.write("hello.png", "hello");
+  const std::string other = m_files.write("other.pdf", "");
+  drop({hello, other});
+
+  json pending;
+  m_operations.handle_message(
+      json{{"id", 99}, {"name", "read_file_as_base64"}, {"args", {{"filePath", hello}}}}.dump(),
+      [&](std::string text) { pending = json::parse(text); });
+  // Not answered inside the call: the answer comes through the main thread's queue.
+  EXPECT_TRUE(pending.is_null());
+  for (int i = 0; pending.is_null() && i < 500; ++i) {
+    if (m_engine.run_queued() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(pending, (json{{"id", 99}, {"ok", true}, {"value", "aGVsbG8="}}));
+
+  EXPECT_EQ(read(hello)["error"], os_error(EACCES));  // used up
+  EXPECT_EQ(read(other)["value"], "");
+}
+
+TEST_F(ReadDroppedFile, RefusesWhatWasNotDroppedWithTheSystemErrorForm) {
+  const std::string secret = m_files.write("id_rsa", "key");
+  const std::string picture = m_files.write("picture.png", "png");
+  // Before any drop, a path the page guessed.
+  json guessed = read(secret);
+  EXPECT_EQ(guessed, (json{{"id", m_id}, {"ok", false}, {"error", os_error(EACCES)}}));
+  drop({picture});
+  EXPECT_EQ(read(secret)["error"], os_error(EACCES));
+  EXPECT_EQ(read(m_files.path("./picture.png"))["error"], os_error(EACCES));
+  // The dropped file is still there to read: refusals used nothing up.
+  EXPECT_EQ(read(picture)["value"], "cG5n");
+}
+
+TEST_F(ReadDroppedFile, DroppedPathsStillMeetTheFileChecks) {
+  const std::string folder = m_files.path("folder.png");
+  std::filesystem::create_directories(folder);
+  const std::string gone = m_files.write("gone.png", "x");
+  std::filesystem::remove(gone);
+  drop({folder, gone});
+  EXPECT_EQ(read(folder)["error"], os_error(EISDIR));
+  EXPECT_EQ(read(gone)["error"], os_error(ENOENT));
+}
+
+TEST_F(ReadDroppedFile, DropsReachingNoListenerOrAnOldDocumentGrantNothing) {
+  const std::string file = m_files.write("a.png", "a");
+  m_operations.page_replaced();  // the new document listens to nothing yet
+  drop({file});
+  EXPECT_EQ(read(file)["error"], os_error(EACCES));
+
+  call("event.listen", {{"event", "drag-drop"}, {"target", "main"}});
+  drop({file});
+  m_operations.page_replaced();
+  EXPECT_EQ(read(file)["error"], os_error(EACCES));
+
+  // Only the drop itself grants: entering with files does not.
+  call("event.listen", {{"event", "drag-enter"}, {"target", "main"}});
+  m_operations.handle_drop({platform::DropEvent::Kind::Enter, {file}, 0, 0});
+  EXPECT_EQ(read(file)["error"], os_error(EACCES));
+}
+
+TEST_F(HostOperationsTest, StartUpTraceIsAnOperationOnlyWhileTracing) {
+  EXPECT_EQ(call("trace.rendered")["ok"], false);
+  int rendered = 0;
+  m_operations.trace_rendering([&] { ++rendered; });
+  EXPECT_EQ(call("trace.rendered")["ok"], true);
+  EXPECT_EQ(rendered, 1);
 }
 
 TEST_F(HostOperationsTest, EventsReachOnlyListenedEventsUntilUnlistenedOrReplaced) {

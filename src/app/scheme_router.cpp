@@ -1,5 +1,7 @@
 #include "scheme_router.hpp"
 
+#include "content_policy.hpp"
+
 namespace tessaro::app {
 
 bool is_api_path(std::string_view path) {
@@ -18,11 +20,16 @@ void SchemeRouter::handle(const std::shared_ptr<platform::SchemeRequest>& reques
     return request->respond(
         {500, {{"Content-Type", "text/plain; charset=utf-8"}}, asset.error().message});
   }
-  request->respond({200,
-                    {{"Content-Type", asset.value().content_type},
-                     {"Cache-Control", "no-cache"},
-                     {"Content-Length", std::to_string(asset.value().bytes.size())}},
-                    std::move(asset.value().bytes)});
+  platform::SchemeRequest::Response response{
+      200,
+      {{"Content-Type", asset.value().content_type},
+       {"Cache-Control", "no-cache"},
+       {"Content-Length", std::to_string(asset.value().bytes.size())}},
+      std::move(asset.value().bytes)};
+  if (assets::is_document_type(asset.value().content_type))
+    response.headers.emplace_back("Content-Security-Policy",
+                                  assets::build_content_security_policy());
+  request->respond(std::move(response));
 }
 
 }  // namespace tessaro::app

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,13 +90,40 @@ TEST_F(ReadFile, FailuresCarryTheSystemTextAndCode) {
   EXPECT_EQ(tessaro::os_error_text(ENOENT), std::string(std::strerror(ENOENT)) + " (os error 2)");
 }
 
+// Reads `path` as an unprivileged user: permissions do not bind the superuser, and the test run
+// may well be root, so a root run drops to "nobody" in a child process first.
+std::string read_error_as_unprivileged(const fs::path& path) {
+  if (::geteuid() != 0) {
+    auto text = read_file_as_base64(path);
+    return text ? "read" : text.error().message;
+  }
+  int out[2];
+  if (::pipe(out) != 0) return "pipe failed";
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    std::string message = "could not drop privileges";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      auto text = read_file_as_base64(path);
+      message = text ? "read" : text.error().message;
+    }
+    (void)!::write(out[1], message.data(), message.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string message;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+  ::close(out[0]);
+  ::waitpid(child, nullptr, 0);
+  return message;
+}
+
 TEST_F(ReadFile, UnreadableFileIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   fs::path path = write("secret", "x");
   fs::permissions(path, fs::perms::none);
-  auto text = read_file_as_base64(path);
-  ASSERT_FALSE(text);
-  EXPECT_EQ(text.error().message, std::string(std::strerror(EACCES)) + " (os error 13)");
+  EXPECT_EQ(read_error_as_unprivileged(path),
+            std::string(std::strerror(EACCES)) + " (os error 13)");
 }
 
 TEST_F(ReadFile, FileAnotherProgramHoldsAndLocksIsStillReadAndLeftUsable) {
@@ -127,6 +155,69 @@ TEST_F(ReadFile, FileAnotherProgramHoldsAndLocksIsStillReadAndLeftUsable) {
   ::waitpid(child, nullptr, 0);
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+std::string error_text(int code) {
+  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+}
+
+TEST_F(ReadFile, OnlyRegularFilesUpToTheLimit) {
+  const fs::path fifo = m_dir / "pipe.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink(write("target.png", "abc"), m_dir / "link.png");
+  struct Case {
+    fs::path path;
+    size_t limit;
+    const char* outcome;  // base64, or the error code's text
+    int code;
+  } cases[] = {
+      {write("at-limit.png", "abcdef"), 6, "YWJjZGVm", 0},
+      {write("over-limit.png", "abcdefg"), 6, nullptr, EFBIG},
+      {write("empty.png", ""), 0, "", 0},
+      // A named pipe would block a reader until someone writes: refused without opening a wait.
+      {fifo, 100, nullptr, EINVAL},
+      {"/dev/zero", 100, nullptr, EINVAL},
+      {m_dir, 100, nullptr, EISDIR},
+      // A link the user dropped is read through.
+      {m_dir / "link.png", 100, "YWJj", 0},
+  };
+  for (const auto& c : cases) {
+    auto text = read_file_as_base64(c.path, c.limit);
+    if (c.outcome) {
+      ASSERT_TRUE(text) << c.path << ": " << text.error().message;
+      EXPECT_EQ(text.value(), c.outcome) << c.path;
+    } else {
+      ASSERT_FALSE(text) << c.path;
+      EXPECT_EQ(text.error().message, error_text(c.code)) << c.path;
+    }
+  }
+}
+
+TEST_F(ReadFile, FileWithoutASizeIsCutOffAtTheLimit) {
+  // /proc files report no size; the limit still holds while reading.
+  auto small = tessaro::read_whole_file("/proc/self/maps", 16);
+  ASSERT_FALSE(small);
+  EXPECT_EQ(small.error().message, error_text(EFBIG));
+}
+
+TEST(CheckReadable, TypesAndSizes) {
+  struct Case {
+    mode_t mode;
+    off_t size;
+    int code;  // 0: readable
+  } cases[] = {
+      {S_IFREG | 0644, 0, 0},       {S_IFREG | 0644, 1024, 0},   {S_IFREG | 0644, 1025, EFBIG},
+      {S_IFDIR | 0755, 0, EISDIR},  {S_IFIFO | 0600, 0, EINVAL}, {S_IFCHR | 0666, 0, EINVAL},
+      {S_IFSOCK | 0777, 0, EINVAL}, {S_IFBLK | 0660, 0, EINVAL},
+  };
+  for (const auto& c : cases) {
+    auto readable = tessaro::check_readable(c.mode, c.size, 1024);
+    EXPECT_EQ(readable.ok(), c.code == 0) << std::oct << c.mode << " " << c.size;
+    if (c.code != 0) {
+      EXPECT_EQ(readable.error().message, error_text(c.code));
+    }
+  }
+  EXPECT_EQ(tessaro::kMaxReadBytes, 100u * 1024 * 1024);
 }
 
 TEST_F(ReadFile, SizeReportedAsZeroIsOnlyAHint) {

@@ -1,29 +1,39 @@
 // Host bridge: window.__TESSARO__ = { invoke, listen, unlisten }. Installed before any page
-// script. Calls travel as {id, name, args}; answers come back as {id, ok, value|error}.
+// script. Calls travel as {id, name, args} to the host world's relay (bridge_relay.js), which
+// alone can reach the host; answers come back as {id, ok, value|error}.
 (() => {
   if (window.__TESSARO__) return;
-  const channel = window.webkit.messageHandlers.tessaro;
+  const pending = new Map();
   const listeners = new Map();
   let nextId = 1;
 
+  document.addEventListener('tessaro:answer', (event) => {
+    let answer;
+    try {
+      answer = JSON.parse(event.detail);
+    } catch {
+      return;
+    }
+    const call = pending.get(answer.id);
+    if (!call) return;
+    pending.delete(answer.id);
+    if (answer.ok) call.resolve(answer.value);
+    else call.reject(answer.error);
+  });
+
   function invoke(name, args) {
     if (typeof name !== 'string') return Promise.reject('operation name must be a string');
+    const id = nextId++;
     let message;
     try {
-      message = JSON.stringify({ id: nextId++, name, args: args === undefined ? {} : args });
+      message = JSON.stringify({ id, name, args: args === undefined ? {} : args });
     } catch (error) {
       return Promise.reject(`arguments of \`${name}\` cannot be sent: ${error}`);
     }
-    return channel.postMessage(message).then(
-      (text) => {
-        const answer = JSON.parse(text);
-        if (answer.ok) return answer.value;
-        throw answer.error;
-      },
-      (error) => {
-        throw error instanceof Error ? error.message : String(error);
-      },
-    );
+    return new Promise((resolve, reject) => {
+      pending.set(id, { resolve, reject });
+      document.dispatchEvent(new CustomEvent('tessaro:call', { detail: message }));
+    });
   }
 
   function listen(event, handler) {

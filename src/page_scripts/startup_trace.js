@@ -3,9 +3,7 @@
 (() => {
   const report = () =>
     requestAnimationFrame(() =>
-      window.webkit.messageHandlers.tessaro.postMessage(
-        JSON.stringify({ id: 0, name: 'trace.rendered', args: {} }),
-      ),
+      window.__TESSARO__.invoke('trace.rendered').catch((error) => console.error(error)),
     );
   const watch = () => {
     const root = document.getElementById('root');

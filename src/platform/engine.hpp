@@ -29,6 +29,9 @@ struct WindowConfig {
 };
 
 struct WebViewConfig {
+  // The one origin ("scheme://host") the window shows: page scripts, the page-to-host channel and
+  // every navigation are limited to its documents.
+  std::string origin;
   std::filesystem::path data_dir;   // persistent storage (local storage, IndexedDB, ...)
   std::filesystem::path cache_dir;  // disposable caches
   bool automation = false;          // let a WebDriver drive this view
@@ -72,6 +75,11 @@ using DropHandler = std::function<void(const DropEvent&)>;
 using PageHandler = std::function<void()>;
 using DoneFn = std::function<void(Result<void>)>;
 
+// Where a page script runs: beside the page's own scripts, or in a world of the host's own that
+// shares the document but no script objects with the page. Only the host's world can reach the
+// page-to-host channel.
+enum class ScriptWorld { Page, Host };
+
 // The window and web view the host runs in. Public methods are the stable surface for the rest
 // of the host; each backend implements the protected *_impl methods. Every method except
 // dispatch() must be called on the main thread.
@@ -83,12 +91,18 @@ class Engine {
   void register_scheme(const std::string& scheme, SchemeHandler handler) {
     register_scheme_impl(scheme, std::move(handler));
   }
-  void add_document_start_script(const std::string& source) { add_script_impl(source); }
+  // Runs `source` before any script of each main-frame document of the own origin; never in
+  // sub-frames or in documents from anywhere else.
+  void add_document_start_script(const std::string& source, ScriptWorld world = ScriptWorld::Page) {
+    add_script_impl(source, world);
+  }
+  // Messages from the host's script world of the main frame, while it shows the own origin.
   void set_message_handler(MessageHandler handler) { set_message_handler_impl(std::move(handler)); }
   void set_drop_handler(DropHandler handler) { set_drop_handler_impl(std::move(handler)); }
   // Called whenever a new document replaces the old one (load, reload).
   void set_page_handler(PageHandler handler) { set_page_handler_impl(std::move(handler)); }
   void navigate(const std::string& url) { navigate_impl(url); }
+  // Runs `script` in the page's world of the main frame, if it shows the own origin.
   void eval(const std::string& script) { eval_impl(script); }
 
   // Window.
@@ -121,7 +135,7 @@ class Engine {
 
  protected:
   virtual void register_scheme_impl(const std::string& scheme, SchemeHandler handler) = 0;
-  virtual void add_script_impl(const std::string& source) = 0;
+  virtual void add_script_impl(const std::string& source, ScriptWorld world) = 0;
   virtual void set_message_handler_impl(MessageHandler handler) = 0;
   virtual void set_drop_handler_impl(DropHandler handler) = 0;
   virtual void set_page_handler_impl(PageHandler handler) = 0;

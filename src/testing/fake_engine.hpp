@@ -46,7 +46,7 @@ class FakeEngine final : public platform::Engine {
 
  protected:
   void register_scheme_impl(const std::string&, platform::SchemeHandler) override {}
-  void add_script_impl(const std::string&) override {}
+  void add_script_impl(const std::string&, platform::ScriptWorld) override {}
   void set_message_handler_impl(platform::MessageHandler) override {}
   void set_drop_handler_impl(platform::DropHandler) override {}
   void set_page_handler_impl(platform::PageHandler) override {}

@@ -78,25 +78,24 @@ describe('desktop program', () => {
     expect(await session.title()).toBe('Tessaro');
   });
 
-  it('reads files as base64 through the bridge', async () => {
+  it('reads no file that was not dropped on the window, whatever the path', async () => {
     const folder = mkdtempSync(join(tmpdir(), 'tessaro-files-'));
     try {
-      const bytes = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x00, 0xff, 0x10]);
-      writeFileSync(join(folder, 'picture.png'), bytes);
-      writeFileSync(join(folder, 'empty.pdf'), '');
+      writeFileSync(join(folder, 'picture.png'), Buffer.from([0x89, 0x50, 0x4e, 0x47]));
       mkdirSync(join(folder, 'folder.png'));
-      expect(
-        await session.invoke('read_file_as_base64', { filePath: join(folder, 'picture.png') }),
-      ).toBe(bytes.toString('base64'));
-      expect(
-        await session.invoke('read_file_as_base64', { filePath: join(folder, 'empty.pdf') }),
-      ).toBe('');
-      await expect(
-        session.invoke('read_file_as_base64', { filePath: join(folder, 'nope.png') }),
-      ).rejects.toThrow(/\(os error 2\)$/);
-      await expect(
-        session.invoke('read_file_as_base64', { filePath: join(folder, 'folder.png') }),
-      ).rejects.toThrow(/\(os error 21\)$/);
+      // Existing or not, file or folder, absolute or relative: the same refusal, so the page
+      // cannot even learn what exists.
+      for (const filePath of [
+        join(folder, 'picture.png'),
+        join(folder, 'nope.png'),
+        join(folder, 'folder.png'),
+        '/etc/passwd',
+        'picture.png',
+      ]) {
+        await expect(session.invoke('read_file_as_base64', { filePath })).rejects.toThrow(
+          /^Permission denied \(os error 13\)$/,
+        );
+      }
     } finally {
       rmSync(folder, { recursive: true, force: true });
     }

@@ -155,6 +155,15 @@ export class Session {
     await this.call('POST', `/element/${element}/click`, {});
   }
 
+  /** Moves script execution into the page's `index`th frame, or back to the top with null. */
+  async switchToFrame(index: number | null): Promise<void> {
+    await this.call('POST', '/frame', { id: index });
+  }
+
+  async setPageLoadTimeout(ms: number): Promise<void> {
+    await this.call('POST', '/timeouts', { pageLoad: ms });
+  }
+
   windowRect(): Promise<{ x: number; y: number; width: number; height: number }> {
     return this.call('GET', '/window/rect');
   }

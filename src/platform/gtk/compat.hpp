@@ -11,9 +11,11 @@
 
 namespace tessaro::platform::gtk::compat {
 
-// Registers a page-to-host channel whose messages the host answers through a reply object.
-inline void register_reply_handler(WebKitUserContentManager* manager, const char* name) {
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, name, nullptr);
+// Registers a page-to-host channel, visible only to scripts of the named world, whose messages
+// the host answers through a reply object.
+inline void register_reply_handler(WebKitUserContentManager* manager, const char* name,
+                                   const char* world) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, name, world);
 }
 
 // The data manager that keeps storage in our own folders. WebKitGTK 2.40+ (4.1 API) still takes

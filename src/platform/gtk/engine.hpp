@@ -25,7 +25,7 @@ class GtkEngine final : public Engine {
 
  protected:
   void register_scheme_impl(const std::string& scheme, SchemeHandler handler) override;
-  void add_script_impl(const std::string& source) override;
+  void add_script_impl(const std::string& source, ScriptWorld world) override;
   void set_message_handler_impl(MessageHandler handler) override;
   void set_drop_handler_impl(DropHandler handler) override;
   void set_page_handler_impl(PageHandler handler) override;
@@ -82,7 +82,8 @@ class GtkEngine final : public Engine {
   WebKitWebContext* m_context = nullptr;
   WebKitUserContentManager* m_content = nullptr;
   WebKitWebView* m_view = nullptr;
-  std::string m_scheme;
+  std::string m_origin;
+  bool m_own_page = false;  // the main frame's committed document is of the own origin
   Press m_press;
   bool m_running = false;
   bool m_destroyed = false;

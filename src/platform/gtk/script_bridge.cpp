@@ -37,7 +37,7 @@ class PendingReply {
 
 GtkScriptBridge::GtkScriptBridge(WebKitUserContentManager* manager, MessageHandler handler)
     : m_handler(std::move(handler)) {
-  compat::register_reply_handler(manager, kChannel);
+  compat::register_reply_handler(manager, kChannel, kWorld);
   std::string signal = std::string("script-message-with-reply-received::") + kChannel;
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(&GtkScriptBridge::on_message), this);
 }

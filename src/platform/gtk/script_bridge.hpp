@@ -6,10 +6,12 @@
 
 namespace tessaro::platform::gtk {
 
-// The page-to-host channel: the page posts a JSON text and awaits the host's JSON text answer.
+// The page-to-host channel: a script of the host's world posts a JSON text and awaits the
+// host's JSON text answer. The page's own scripts cannot see the channel.
 class GtkScriptBridge {
  public:
   static constexpr const char* kChannel = "tessaro";
+  static constexpr const char* kWorld = "tessaro-host";
 
   GtkScriptBridge(WebKitUserContentManager* manager, MessageHandler handler);
 

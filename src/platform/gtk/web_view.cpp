@@ -1,6 +1,7 @@
 #include <string_view>
 
 #include "compat.hpp"
+#include "core/navigation_rules.hpp"
 #include "drag_drop.hpp"
 #include "engine.hpp"
 #include "scheme_handler.hpp"
@@ -22,6 +23,7 @@ bool opens_outside(std::string_view uri) {
 }  // namespace
 
 void GtkEngine::create_web_view(const WebViewConfig& config) {
+  m_origin = config.origin;
   m_context = compat::new_context_with_storage(config.data_dir.c_str(), config.cache_dir.c_str());
   m_content = webkit_user_content_manager_new();
   if (config.automation) enable_automation(config);
@@ -40,20 +42,32 @@ void GtkEngine::create_web_view(const WebViewConfig& config) {
 }
 
 void GtkEngine::register_scheme_impl(const std::string& scheme, SchemeHandler handler) {
-  m_scheme = scheme;
   m_scheme_handler = std::make_unique<GtkSchemeHandler>(m_context, scheme, std::move(handler));
 }
 
-void GtkEngine::add_script_impl(const std::string& source) {
+void GtkEngine::add_script_impl(const std::string& source, ScriptWorld world) {
+  // WebKit matches the allow-list against the document's address, so documents from anywhere
+  // else (even in this window) never get the host's scripts.
+  const std::string pattern = origin_pattern(m_origin);
+  const char* allow[] = {pattern.c_str(), nullptr};
   WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      world == ScriptWorld::Host
+          ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                             GtkScriptBridge::kWorld, allow, nullptr)
+          : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(m_content, script);
   webkit_user_script_unref(script);
 }
 
 void GtkEngine::set_message_handler_impl(MessageHandler handler) {
-  m_bridge = std::make_unique<GtkScriptBridge>(m_content, std::move(handler));
+  // The channel lives in the host's world, which only our top-frame scripts use; a message that
+  // still arrives while the main frame shows anything but our own documents goes unanswered.
+  m_bridge = std::make_unique<GtkScriptBridge>(
+      m_content, [this, handler = std::move(handler)](std::string_view message, ReplyFn reply) {
+        if (m_own_page) handler(message, std::move(reply));
+      });
 }
 
 void GtkEngine::set_drop_handler_impl(DropHandler handler) {
@@ -69,14 +83,17 @@ void GtkEngine::navigate_impl(const std::string& url) {
 }
 
 void GtkEngine::eval_impl(const std::string& script) {
-  if (!m_view) return;
+  if (!m_view || !m_own_page) return;
   webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
 }
 
 void GtkEngine::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* engine = static_cast<GtkEngine*>(self);
-  if (event == WEBKIT_LOAD_COMMITTED && engine->m_page_handler) engine->m_page_handler();
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(engine->m_view);
+  engine->m_own_page = uri != nullptr && is_own_origin_url(uri, engine->m_origin);
+  if (engine->m_page_handler) engine->m_page_handler();
 }
 
 void GtkEngine::on_view_close(WebKitWebView*, gpointer self) {
@@ -85,7 +102,8 @@ void GtkEngine::on_view_close(WebKitWebView*, gpointer self) {
 }
 
 // The page scripts open outside links themselves; this catches what they cannot see (window.open,
-// links activated without a click) so the window never leaves the interface or opens another.
+// links activated without a click, script and frame navigations) so that no frame of the window
+// ever shows anything but the interface, and no other window opens.
 gboolean GtkEngine::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self) {
   auto* engine = static_cast<GtkEngine*>(self);
@@ -96,26 +114,15 @@ gboolean GtkEngine::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri_text = webkit_uri_request_get_uri(request);
   std::string uri = uri_text ? uri_text : "";
-  const bool user_gesture = webkit_navigation_action_is_user_gesture(action);
 
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    webkit_policy_decision_ignore(decision);
-    if (user_gesture && opens_outside(uri)) engine->open_url(uri, [](Result<void>) {});
-    return TRUE;
-  }
-
-  // Frames the page loads by script (captcha, embeds) may come from anywhere; what the user
-  // follows by clicking or submitting must stay inside the interface.
-  WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
-  const bool followed = kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
-                        kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
-                        kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
-  if (followed && !engine->m_scheme.empty() && !has_scheme(uri, engine->m_scheme)) {
-    webkit_policy_decision_ignore(decision);
-    if (user_gesture && opens_outside(uri)) engine->open_url(uri, [](Result<void>) {});
-    return TRUE;
-  }
-  return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      may_load_in_window(uri, engine->m_origin))
+    return FALSE;
+  webkit_policy_decision_ignore(decision);
+  // What the user chose to follow goes to the system's handler instead.
+  if (webkit_navigation_action_is_user_gesture(action) && opens_outside(uri))
+    engine->open_url(uri, [](Result<void>) {});
+  return TRUE;
 }
 
 }  // namespace tessaro::platform::gtk

@@ -1,0 +1,23 @@
+#include "navigation_rules.hpp"
+
+namespace tessaro {
+
+bool is_own_origin_url(std::string_view url, std::string_view origin) {
+  if (origin.empty() || url.substr(0, origin.size()) != origin) return false;
+  if (url.size() == origin.size()) return true;
+  const char next = url[origin.size()];
+  return next == '/' || next == '?' || next == '#';
+}
+
+bool may_load_in_window(std::string_view url, std::string_view origin) {
+  if (is_own_origin_url(url, origin)) return true;
+  // A fragment or query on an empty document still loads nothing.
+  const std::string_view bare = url.substr(0, url.find_first_of("?#"));
+  return bare == "about:blank" || bare == "about:srcdoc";
+}
+
+std::string origin_pattern(std::string_view origin) {
+  return std::string(origin) + "/*";
+}
+
+}  // namespace tessaro
