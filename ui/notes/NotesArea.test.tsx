@@ -2,6 +2,8 @@ import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import toast from 'react-hot-toast';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { sectionOperations } from '../core/sectionOperations';
+import { makeStore } from '../core/store';
 import { initialUiState, type TabEntry, type UiState } from '../core/uiSlice';
 import { fakeWrapperService } from '../test/fakeService';
 import { renderWithProviders } from '../test/renderWithProviders';
@@ -268,6 +270,21 @@ describe('sidebar menus and dialogs', () => {
     expect(toast.error).toHaveBeenCalledWith('删除文档失败');
     expect(store.getState().ui.openTabs).toHaveLength(1);
     expect(store.getState().note.privatePages).toHaveLength(2);
+  });
+});
+
+describe('what the frame starts for the notes section', () => {
+  it("both lists at once, and a tab's content by its id", async () => {
+    const store = makeStore();
+    sectionOperations.loadLists(store.dispatch, 'notes');
+    sectionOperations.loadNoteContent(store.dispatch, 'v7');
+    await waitFor(() => expect(service.calls).toHaveLength(3));
+    expect(service.calls.map((c) => [c.path.split('/').pop(), c.body])).toEqual([
+      ['get_private_views', { workspaceId: 1 }],
+      ['get_favorites', { workspaceId: 1 }],
+      ['open_view', { view_id: 'v7' }],
+    ]);
+    await waitFor(() => expect(store.getState().note.contentsById.v7).toEqual(stored));
   });
 });
 
