@@ -3,6 +3,7 @@ import { Plate, PlateContent, usePlateEditor } from 'platejs/react';
 import type { Value } from 'platejs';
 import { editorOptions } from './plugins';
 import { openedValue, withoutTransient, type DocumentValue } from './documentFormat';
+import { EditorOverlays } from './EditorOverlays';
 import './editor.css';
 
 export interface DocumentEditorProps {
@@ -57,6 +58,7 @@ export default function DocumentEditor({ viewId, value, onChange }: DocumentEdit
             spellCheck={false}
             data-view-id={viewId}
           />
+          <EditorOverlays />
         </div>
       </div>
     </Plate>

@@ -9,6 +9,7 @@ import { linkPlugins } from './blocks/link';
 import { BlockKeysPlugin } from './keys';
 import { MarkdownPastePlugin } from './paste/markdown';
 import { htmlPastePlugins } from './paste/html';
+import { LinkFormPlugin } from './menus/linkForm';
 import { markPlugins } from './marks';
 import { DocumentFormatPlugin, DocumentNodeIdPlugin } from './documentFormat';
 import { TypedRulesPlugin } from './rules/typedRules';
@@ -19,6 +20,7 @@ export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   ...codeBlockPlugins,
   ActionItemPlugin,
   ...linkPlugins,
+  LinkFormPlugin,
   ...markPlugins,
   ...listPlugins,
   ...htmlPastePlugins,
