@@ -48,11 +48,12 @@ describe('desktop program isolation', () => {
   const tryNavigate = (url: string) => session.navigate(url).catch(() => undefined);
 
   it('keeps the main frame on its own documents, however another address is asked for', async () => {
-    const start = await session.url();
+    // The interface's router may still move between its own paths meanwhile; that is fine.
+    const ownDocument = /^tessaro:\/\/app\//;
     for (const url of [`${outside}/driver`, 'data:text/html,<p>data</p>', 'tessaro://other/']) {
       await tryNavigate(url);
       await settle();
-      expect(await session.url()).toBe(start);
+      expect(await session.url()).toMatch(ownDocument);
     }
     for (const script of [
       `location.href = '${outside}/script';`,
@@ -63,7 +64,7 @@ describe('desktop program isolation', () => {
     ]) {
       await session.execute(script);
       await settle();
-      expect(await session.url()).toBe(start);
+      expect(await session.url()).toMatch(ownDocument);
     }
     expect(await session.execute('return !!window.__TESSARO__;')).toBe(true);
     expect(requests).toEqual([]);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "asset_path.hpp"
+#include "content_policy.hpp"
 
 namespace tessaro::service::http {
 
@@ -39,6 +40,10 @@ Response UiFolder::serve(const std::string& path, bool head) const {
   std::string type = assets::content_type_for(key, bytes);
   if (type.rfind("text/", 0) == 0 || type == "application/json") type += "; charset=utf-8";
   response.headers.emplace_back("Content-Type", type);
+  // The same policy the desktop host serves its documents with.
+  if (assets::is_document_type(type))
+    response.headers.emplace_back("Content-Security-Policy",
+                                  assets::build_content_security_policy());
   // Built script and style names carry a content hash; everything else may change.
   response.headers.emplace_back("Cache-Control", key.rfind("/assets/", 0) == 0
                                                      ? "public, max-age=31536000, immutable"
