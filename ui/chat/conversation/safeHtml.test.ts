@@ -98,6 +98,16 @@ describe('message HTML cleaning', () => {
       html: '<p style="background-image:image-set(\'x\' 1x)">a</p>',
       gone: '[style]',
     },
+    { name: 'upper-case script', html: '<SCRIPT>window.x=1</SCRIPT><p>a</p>', gone: 'script' },
+    { name: 'MathML', html: '<math><mtext href="javascript:x">a</mtext></math>', gone: 'math' },
+    { name: 'text input', html: '<input type="text" value="x">', gone: 'input' },
+    { name: 'id shadowing the document', html: '<p id="cookie">a</p>', gone: '[id]' },
+    { name: 'name attribute', html: `<img name="getElementById" src="${PNG}">`, gone: '[name]' },
+    {
+      name: 'template',
+      html: '<template><img src="https://e.example/t.png"></template>',
+      gone: 'template',
+    },
   ])('drops: $name', ({ html, gone }) => {
     expect(clean(html).querySelector(gone)).toBeNull();
   });
@@ -181,6 +191,14 @@ describe('message HTML cleaning', () => {
     const standIn = box.querySelector(`.${REMOTE_IMAGE_CLASS}`);
     expect(standIn?.getAttribute('href') ?? null).toBe(link);
     expect(box.textContent).toBe(text);
+  });
+
+  it('replaces unknown elements by what they hold, cleaned too', () => {
+    const box = clean(
+      '<custom-box onclick="window.x=1"><b>kept</b><font color="red"><i>too</i></font>' +
+        '<iframe src="https://e.example"></iframe></custom-box><p>a<!-- c -->b</p>',
+    );
+    expect(box.innerHTML).toBe('<b>kept</b><i>too</i><p>ab</p>');
   });
 
   it('raw text that looks like markup stays text', () => {
