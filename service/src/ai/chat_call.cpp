@@ -71,6 +71,7 @@ Reply answer_chat(const ChatServices& services, const Call& call) {
   const std::string requested_model = in.optional_text("model", "模型").value_or("");
   const int64_t chat_id = in.integer("chat_id", "对话编号");
   const json messages = in.value("messages", "消息");
+  in.optional_flag("stream", "流式回复");
   if (!in.ok()) return in.error();
 
   const int64_t user = call.user();

@@ -14,7 +14,10 @@ size_t cost_of(const json& content, const ContextBudget& budget) {
   size_t cost = 0;
   for (const json& part : content) {
     if (!part.is_object()) continue;
-    if (part.value("type", "") == "text" && part.contains("text") && part["text"].is_string()) {
+    // Stored content may come from a client (add_chat): read its members by their type.
+    const auto type = part.find("type");
+    const bool text = type != part.end() && *type == "text";
+    if (text && part.contains("text") && part["text"].is_string()) {
       cost += utf8_length(part["text"].get_ref<const std::string&>());
     } else {
       cost += budget.chars_per_image;

@@ -39,24 +39,43 @@ std::string add_pdf(UserTurn& turn, std::string_view base64) {
   return {};
 }
 
-// One attachment given by URL (an image_url part or a file part's data).
-std::string add_attachment(UserTurn& turn, const std::string& url) {
+// One attachment given by URL (an image_url part or a file part's data, named by `member`).
+std::string add_attachment(UserTurn& turn, const std::string& url, const char* member) {
   const auto data = parse_data_url(url);
   if (data && data->mime_type == "application/pdf") return add_pdf(turn, data->base64);
   if (data && data->mime_type.rfind("image/", 0) != 0) {
     return "不支持的附件类型：" + data->mime_type + "（可发送图片或 PDF）";
   }
   if (!data && url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
-    return "附件地址无效";
+    return std::string("附件地址无效（") + member + "）";
   }
   turn.parts.push_back(json{{"type", "image_url"}, {"image_url", {{"url", url}}}});
   turn.attachments.push_back({AttachmentNote::Kind::image, url, 0});
   return {};
 }
 
+// A text member of a message or part (a role, a type, an address): "" when absent or null. A
+// member of another type, or with a NUL inside, is named in `problem`.
+std::string text_member(const json& object, const char* name, std::string& problem) {
+  const auto found = object.find(name);
+  if (found == object.end() || found->is_null()) return {};
+  if (!found->is_string()) {
+    if (problem.empty()) problem = std::string("消息中的 ") + name + " 必须是文本";
+    return {};
+  }
+  const auto& text = found->get_ref<const std::string&>();
+  if (text.find('\0') != std::string::npos) {
+    if (problem.empty()) problem = std::string("消息中的 ") + name + " 不能包含空字符";
+    return {};
+  }
+  return text;
+}
+
 std::string read_part(UserTurn& turn, const json& part) {
   if (!part.is_object()) return "消息内容的每一部分都必须是对象";
-  const std::string type = part.value("type", "");
+  std::string problem;
+  const std::string type = text_member(part, "type", problem);
+  if (!problem.empty()) return problem;
   if (type == "text") {
     const auto text = part.find("text");
     if (text == part.end() || !text->is_string()) return "文本部分缺少 text";
@@ -70,17 +89,19 @@ std::string read_part(UserTurn& turn, const json& part) {
   if (type == "image_url") {
     const auto image = part.find("image_url");
     std::string url;
-    if (image != part.end() && image->is_object()) url = image->value("url", "");
+    if (image != part.end() && image->is_object()) url = text_member(*image, "url", problem);
     if (image != part.end() && image->is_string()) url = image->get<std::string>();
+    if (!problem.empty()) return problem;
     if (url.empty()) return "图片部分缺少 image_url.url";
-    return add_attachment(turn, url);
+    return add_attachment(turn, url, "image_url.url");
   }
   if (type == "file") {
     const auto file = part.find("file");
     const std::string data =
-        file != part.end() && file->is_object() ? file->value("file_data", "") : "";
+        file != part.end() && file->is_object() ? text_member(*file, "file_data", problem) : "";
+    if (!problem.empty()) return problem;
     if (data.empty()) return "文件部分缺少 file.file_data";
-    return add_attachment(turn, data);
+    return add_attachment(turn, data, "file.file_data");
   }
   return "不支持的消息内容类型：" + type;
 }
@@ -113,9 +134,13 @@ std::string unescape_html(std::string_view text) {
 std::variant<UserTurn, std::string> read_user_turn(const json& messages) {
   if (!messages.is_array() || messages.empty()) return std::string("缺少消息内容（messages）");
   const json* last_user = nullptr;
+  std::string problem;
   for (const json& message : messages) {
-    if (message.is_object() && message.value("role", "") == "user") last_user = &message;
+    if (message.is_object() && text_member(message, "role", problem) == "user") {
+      last_user = &message;
+    }
   }
+  if (!problem.empty()) return problem;
   if (last_user == nullptr) return std::string("messages 中没有用户消息");
   const auto content = last_user->find("content");
   if (content == last_user->end()) return std::string("用户消息缺少 content");

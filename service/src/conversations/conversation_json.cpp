@@ -48,6 +48,10 @@ InitialMessages initial_messages(const nlohmann::json& chat_content) {
                           ? content->dump()
                           : nlohmann::json(message.html).dump();
     const auto reasoning = record.find("reasoning_content");
+    if (reasoning != record.end() && !reasoning->is_null() && !reasoning->is_string()) {
+      out.problem = "对话内容（chat_content）中的 reasoning_content 必须是文本";
+      return out;
+    }
     if (reasoning != record.end() && reasoning->is_string()) {
       message.reasoning = reasoning->get<std::string>();
     }

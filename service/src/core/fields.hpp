@@ -35,6 +35,8 @@ class Fields {
 
  private:
   const nlohmann::json* find(const char* name, const char* label, bool required);
+  std::optional<std::string> read_text(const nlohmann::json& value, const char* name,
+                                       const char* label);
 
   const nlohmann::json& m_body;
   std::string m_error;

@@ -1,5 +1,6 @@
 #include "core/router.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tessaro::service {
@@ -17,6 +18,14 @@ void Router::add(std::string method, std::string path, Handler handler, HttpStat
 const Route* Router::find(std::string_view path) const {
   auto found = m_routes.find(std::string(path));
   return found == m_routes.end() ? nullptr : &found->second;
+}
+
+std::vector<std::string> Router::paths() const {
+  std::vector<std::string> out;
+  out.reserve(m_routes.size());
+  for (const auto& [path, route] : m_routes) out.push_back(path);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace tessaro::service

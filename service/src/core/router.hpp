@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/call.hpp"
 #include "core/reply.hpp"
@@ -32,6 +33,8 @@ class Router {
   void add(std::string method, std::string path, Handler handler, HttpStatusRule rule);
 
   const Route* find(std::string_view path) const;
+  // Every registered path, sorted (tests walk the whole table).
+  std::vector<std::string> paths() const;
 
  private:
   std::unordered_map<std::string, Route> m_routes;

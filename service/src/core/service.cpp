@@ -6,6 +6,7 @@
 #include "account/console_code_sender.hpp"
 #include "account/session_token.hpp"
 #include "core/auth.hpp"
+#include "core/body_json.hpp"
 #include "core/context.hpp"
 #include "core/family.hpp"
 #include "core/reply.hpp"
@@ -110,6 +111,16 @@ class ServiceImpl final : public Service {
     if (!starts_with(request.path, "/api/")) return finish(Reply::fail(404, "未找到"), 404);
 
     const Route* route = m_router.find(request.path);
+    const int refusal_http =
+        route != nullptr && route->http_rule == HttpStatusRule::mirror_refusals ? 0 : 200;
+    const auto answer = [&](const Reply& reply) {
+      const bool mirrored = refusal_http == 0 && reply.status != 200;
+      return finish(reply, mirrored ? transport_status(reply.status) : 200);
+    };
+    // Judged before authentication: the front-end refuses to read such a body at all.
+    if (request.body_too_large || request.body.size() > m_config.max_body_bytes) {
+      return answer(Reply::fail(400, "请求内容过大，上限为 " + megabytes(m_config.max_body_bytes)));
+    }
     std::optional<int64_t> user;
     const TimePoint now = m_now();
     if (!is_public_path(request.path)) {
@@ -123,23 +134,14 @@ class ServiceImpl final : public Service {
       if (!user) return finish(Reply::fail(401, "登录已过期，请重新登录"));
     }
     if (route == nullptr) return finish(Reply::fail(404, "接口不存在"));
-    const int refusal_http = route->http_rule == HttpStatusRule::mirror_refusals ? 0 : 200;
-    const auto answer = [&](const Reply& reply) {
-      const bool mirrored = refusal_http == 0 && reply.status != 200;
-      return finish(reply, mirrored ? transport_status(reply.status) : 200);
-    };
     if (request.method != route->method) {
       return answer(Reply::fail(405, "不支持的请求方法 " + request.method));
     }
-    if (request.body_too_large || request.body.size() > m_config.max_body_bytes) {
-      return answer(Reply::fail(400, "请求内容过大，上限为 " + megabytes(m_config.max_body_bytes)));
+    auto parsed = parse_body(request.body);
+    if (auto* problem = std::get_if<std::string>(&parsed)) {
+      return answer(Reply::fail(400, *problem));
     }
-    nlohmann::json body = nlohmann::json::object();
-    if (!is_blank(request.body)) {
-      body = nlohmann::json::parse(request.body, nullptr, false);
-      if (body.is_discarded()) return answer(Reply::fail(400, "请求内容不是有效的 JSON"));
-      if (!body.is_object()) return answer(Reply::fail(400, "请求内容必须是 JSON 对象"));
-    }
+    const nlohmann::json body = std::move(std::get<nlohmann::json>(parsed));
 
     const Call call{request, body, user, now};
     try {
@@ -158,10 +160,6 @@ class ServiceImpl final : public Service {
     const int64_t seconds =
         std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
     return m_sessions->user_for_token(account::session_token_hash(*token), seconds);
-  }
-
-  static bool is_blank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
   }
 
   // A refusal's Status as a transport status; anything outside the HTTP error range is 500.

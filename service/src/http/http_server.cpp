@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 #include "http/cors.hpp"
+#include "http/elastic_pool.hpp"
 #include "http/ui_folder.hpp"
 
 namespace tessaro::service::http {
@@ -29,6 +31,18 @@ Request to_core(const httplib::Request& in) {
   out.body = in.body;
   out.remote_address = in.remote_addr;
   return out;
+}
+
+bool is_chunked(const httplib::Request& req) {
+  return lower(req.get_header_value("Transfer-Encoding")).find("chunked") != std::string::npos;
+}
+
+// An envelope the front-end gives itself, for a request it could not read; the connection is
+// closed after it, since the rest of that request's bytes are still on the way.
+void refuse_unreadable(httplib::Response& res) {
+  res.status = 200;
+  res.set_header("Connection", "close");
+  res.set_content(R"({"Status":400,"Message":"请求格式错误"})", "application/json; charset=utf-8");
 }
 
 void to_wire(const Response& in, httplib::Response& out) {
@@ -63,6 +77,7 @@ struct HttpServer::State {
   HttpOptions options;
   std::optional<UiFolder> ui;
   httplib::Server server;
+  socket_t listen_socket = INVALID_SOCKET;
 
   State(Service& s, HttpOptions o) : service(s), options(std::move(o)) {
     if (options.ui_dir) ui.emplace(*options.ui_dir);
@@ -91,6 +106,49 @@ struct HttpServer::State {
     }
     add_cors(req, res);
   }
+
+  // A request that may carry a body. The body is read here, counted as it arrives, so a chunked
+  // body past the limit is refused after at most that many bytes, before the core (and with it
+  // authentication) sees the request.
+  void answer_with_body(const httplib::Request& req, httplib::Response& res,
+                        const httplib::ContentReader& read) {
+    Request request = to_core(req);
+    const size_t limit = options.max_body_bytes;
+    const bool has_length = req.has_header("Content-Length");
+    const uint64_t declared = has_length ? req.get_header_value<uint64_t>("Content-Length") : 0;
+    if (has_length && declared > limit) {
+      request.body_too_large = true;
+      // A body up to twice the limit is read and dropped, so that a client which sends its whole
+      // body before it reads the answer (a browser's upload) still sees the message. Past that
+      // the connection is closed unread.
+      if (declared / 2 > limit) {
+        res.set_header("Connection", "close");
+      } else {
+        read([](const char*, size_t) { return true; });
+      }
+    } else if (has_length || is_chunked(req)) {
+      // Without a length or chunks a request has no body (HTTP/1.1): it is never waited for.
+      request.body.reserve(declared);
+      const bool complete = read([&request, limit](const char* data, size_t size) {
+        if (size > limit - request.body.size()) {
+          request.body_too_large = true;
+          return false;
+        }
+        request.body.append(data, size);
+        return true;
+      });
+      if (request.body_too_large) {
+        request.body = std::string();
+        res.set_header("Connection", "close");
+      } else if (!complete) {
+        refuse_unreadable(res);
+        add_cors(req, res);
+        return;
+      }
+    }
+    to_wire(service.handle(request), res);
+    add_cors(req, res);
+  }
 };
 
 HttpServer::HttpServer(Service& service, HttpOptions options)
@@ -98,9 +156,17 @@ HttpServer::HttpServer(Service& service, HttpOptions options)
   auto& server = m_state->server;
   State* state = m_state.get();
   const size_t threads = std::max<size_t>(1, state->options.threads);
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  const size_t max_threads = std::max(threads, state->options.max_threads);
+  server.new_task_queue = [threads, max_threads] { return new ElasticPool(threads, max_threads); };
   server.set_payload_max_length(state->options.max_body_bytes);
-  server.set_keep_alive_max_count(1000);
+  server.set_keep_alive_max_count(state->options.keep_alive_max_count);
+  server.set_keep_alive_timeout(state->options.keep_alive_timeout_seconds);
+  // The socket is remembered so that bind() can lengthen the library's short listen backlog.
+  server.set_socket_options([state](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    state->listen_socket = sock;
+  });
   // Headers and body go out in separate writes: without this, Nagle's algorithm holds the body
   // until the peer's delayed acknowledgement, about 40 ms per reply.
   server.set_tcp_nodelay(true);
@@ -108,15 +174,29 @@ HttpServer::HttpServer(Service& service, HttpOptions options)
   const auto handler = [state](const httplib::Request& req, httplib::Response& res) {
     state->answer(req, res);
   };
+  const auto body_handler = [state](const httplib::Request& req, httplib::Response& res,
+                                    const httplib::ContentReader& read) {
+    state->answer_with_body(req, res, read);
+  };
   server.Get(".*", handler);
-  server.Post(".*", handler);
-  server.Put(".*", handler);
-  server.Patch(".*", handler);
-  server.Delete(".*", handler);
+  server.Post(".*", body_handler);
+  server.Put(".*", body_handler);
+  server.Patch(".*", body_handler);
+  server.Delete(".*", body_handler);
   server.Options(".*", handler);
+  // The library would read the chunked body of any other method whole before a handler runs.
+  server.set_pre_routing_handler([state](const httplib::Request& req, httplib::Response& res) {
+    const bool reads_body = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                            req.method == "DELETE";
+    if (reads_body || !is_chunked(req)) return httplib::Server::HandlerResponse::Unhandled;
+    refuse_unreadable(res);
+    state->add_cors(req, res);
+    return httplib::Server::HandlerResponse::Handled;
+  });
 
-  // The library answers an oversized body with 413 before any handler runs: let the core give
-  // its envelope for it, so the caller sees Status 400 and a readable message.
+  // The library itself reads the bodies of the other methods and answers one over the limit
+  // with 413 before any handler runs: let the core give its envelope for it, so the caller sees
+  // Status 400 and a readable message.
   server.set_error_handler(httplib::Server::HandlerWithResponse(
       [state](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
@@ -126,7 +206,7 @@ HttpServer::HttpServer(Service& service, HttpOptions options)
           request.body_too_large = true;
           to_wire(state->service.handle(request), res);
         } else if (res.status == 400 || res.status == 411) {
-          // A request the library could not read (e.g. a POST without a length): still an envelope.
+          // A request the library could not read (a malformed length or chunk): still an envelope.
           res.status = 200;
           res.set_content(R"({"Status":400,"Message":"请求格式错误"})",
                           "application/json; charset=utf-8");
@@ -151,13 +231,19 @@ HttpServer::~HttpServer() {
 
 std::optional<int> HttpServer::bind(const std::string& host, int port) {
   auto& server = m_state->server;
+  int bound = port;
   if (port == 0) {
-    const int chosen = server.bind_to_any_port(host);
-    if (chosen <= 0) return std::nullopt;
-    return chosen;
+    bound = server.bind_to_any_port(host);
+    if (bound <= 0) return std::nullopt;
+  } else if (!server.bind_to_port(host, port)) {
+    return std::nullopt;
   }
-  if (!server.bind_to_port(host, port)) return std::nullopt;
-  return port;
+  // The library listens with a backlog of 5; listening again on the bound socket only
+  // lengthens the queue (the system caps it at net.core.somaxconn).
+  if (m_state->options.listen_backlog > 0 && m_state->listen_socket != INVALID_SOCKET) {
+    ::listen(m_state->listen_socket, m_state->options.listen_backlog);
+  }
+  return bound;
 }
 
 void HttpServer::run() {
