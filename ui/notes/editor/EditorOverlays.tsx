@@ -1,12 +1,21 @@
 import { LinkToolbar } from './menus/LinkToolbar';
 import { SelectionToolbar } from './menus/SelectionToolbar';
+import { TriggerMenu } from './menus/TriggerMenu';
+import { MENTION_ENTRIES, SLASH_ENTRIES } from './menus/slashEntries';
+import { MentionMenuPlugin, SlashMenuPlugin } from './menus/triggerMenu';
 
-/** The pop-ups drawn over the editor: selection toolbar and link toolbar. */
+/** The pop-ups drawn over the editor: toolbars and the slash and mention menus. */
 export function EditorOverlays() {
   return (
     <>
       <SelectionToolbar />
       <LinkToolbar />
+      <TriggerMenu
+        plugin={SlashMenuPlugin}
+        entries={SLASH_ENTRIES}
+        empty="No matching commands found"
+      />
+      <TriggerMenu plugin={MentionMenuPlugin} entries={MENTION_ENTRIES} empty="No results found" />
     </>
   );
 }

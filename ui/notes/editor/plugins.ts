@@ -10,6 +10,9 @@ import { BlockKeysPlugin } from './keys';
 import { MarkdownPastePlugin } from './paste/markdown';
 import { htmlPastePlugins } from './paste/html';
 import { LinkFormPlugin } from './menus/linkForm';
+import { MentionMenuPlugin, SlashMenuPlugin } from './menus/triggerMenu';
+import { DateChipPlugin } from './blocks/date';
+import { MentionPlugin } from './blocks/mention';
 import { markPlugins } from './marks';
 import { DocumentFormatPlugin, DocumentNodeIdPlugin } from './documentFormat';
 import { TypedRulesPlugin } from './rules/typedRules';
@@ -21,6 +24,8 @@ export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   ActionItemPlugin,
   ...linkPlugins,
   LinkFormPlugin,
+  DateChipPlugin,
+  MentionPlugin,
   ...markPlugins,
   ...listPlugins,
   ...htmlPastePlugins,
@@ -30,6 +35,8 @@ export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   DocumentNodeIdPlugin,
   BlockKeysPlugin,
   TypedRulesPlugin,
+  SlashMenuPlugin,
+  MentionMenuPlugin,
 ] as PlatePlugin<AnyPluginConfig>[];
 
 /** Options shared by the editor and by tests that build one without a screen. */
