@@ -47,6 +47,7 @@ inline BenchService open_bench_service(const std::string& name) {
   // Easy captchas: solving them is not what is measured.
   config.captcha_difficulty_bits = 4;
   config.log_to_stderr = false;
+  config.allow_private_vendors = true;  // the chat benchmark's fake vendor is on loopback
   bench.core = service::Service::open(config);
   return bench;
 }

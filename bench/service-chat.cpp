@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
   tessaro::service::ai::VendorEndpoint endpoint;
   endpoint.base_url = vendor.base_url();
   endpoint.api_key = "sk-bench";
+  endpoint.private_network_allowed = true;  // the fake vendor listens on loopback
   const std::vector<tessaro::service::ai::ChatMessage> direct = {{"user", "hi"}};
   // The request a long conversation makes: a full context window of earlier messages.
   std::vector<tessaro::service::ai::ChatMessage> full;

@@ -11,6 +11,8 @@ FakeVendor::FakeVendor() {
   m_responder = [](const json&) { return VendorAnswer{200, "好的。", "", "", {}}; };
   // Replies go out in two writes; without this the client waits for a delayed ACK.
   m_server.set_tcp_nodelay(true);
+  // Enough workers for the tests that hold many slow calls open at once.
+  m_server.new_task_queue = [] { return new httplib::ThreadPool(32); };
   m_server.Post("/v1/chat/completions",
                 [this](const httplib::Request& request, httplib::Response& response) {
                   serve_chat(request, response);
@@ -43,6 +45,11 @@ void FakeVendor::answer_with(std::function<VendorAnswer(const json&)> responder)
   m_responder = std::move(responder);
 }
 
+void FakeVendor::deliver(VendorDelivery delivery) {
+  std::lock_guard lock(m_mutex);
+  m_delivery = std::move(delivery);
+}
+
 void FakeVendor::accept_strings_only(bool only) {
   std::lock_guard lock(m_mutex);
   m_strings_only = only;
@@ -73,10 +80,12 @@ void FakeVendor::serve_chat(const httplib::Request& request, httplib::Response& 
   record(request, body);
   std::function<VendorAnswer(const json&)> responder;
   bool strings_only = false;
+  VendorDelivery delivery;
   {
     std::lock_guard lock(m_mutex);
     responder = m_responder;
     strings_only = m_strings_only;
+    delivery = m_delivery;
   }
   if (strings_only && body.is_object()) {
     for (const json& message : body.value("messages", json::array())) {
@@ -90,8 +99,19 @@ void FakeVendor::serve_chat(const httplib::Request& request, httplib::Response& 
     }
   }
   const VendorAnswer answer = responder(body);
-  if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
+  {
+    const int now = ++m_in_flight;
+    int most = m_most_in_flight.load();
+    while (now > most && !m_most_in_flight.compare_exchange_weak(most, now)) {
+    }
+    if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
+    --m_in_flight;
+  }
   response.status = answer.status;
+  if (!delivery.raw_body.empty()) {
+    send(response, delivery, delivery.raw_body, delivery.raw_type);
+    return;
+  }
   if (answer.status != 200) {
     response.set_content(json{{"error", {{"message", answer.error_message}}}}.dump(),
                          "application/json");
@@ -99,12 +119,34 @@ void FakeVendor::serve_chat(const httplib::Request& request, httplib::Response& 
   }
   json message = {{"role", "assistant"}, {"content", answer.content}};
   if (!answer.reasoning_content.empty()) message["reasoning_content"] = answer.reasoning_content;
-  response.set_content(
-      json{{"id", "chatcmpl-test"},
-           {"object", "chat.completion"},
-           {"choices", {{{"index", 0}, {"message", message}, {"finish_reason", "stop"}}}}}
-          .dump(),
-      "application/json");
+  send(response, delivery,
+       json{{"id", "chatcmpl-test"},
+            {"object", "chat.completion"},
+            {"choices", {{{"index", 0}, {"message", message}, {"finish_reason", "stop"}}}}}
+           .dump(),
+       "application/json");
+}
+
+void FakeVendor::send(httplib::Response& response, const VendorDelivery& delivery,
+                      const std::string& body, const std::string& type) {
+  if (delivery.trickle.count() == 0 && delivery.keep_alive_spaces == 0) {
+    response.set_content(body, type);
+    return;
+  }
+  // Streamed piece by piece: the spaces first, then the body.
+  const std::string whole = std::string(delivery.keep_alive_spaces, ' ') + body;
+  const size_t spaces = delivery.keep_alive_spaces;
+  response.set_content_provider(
+      whole.size(), type,
+      [whole, spaces, delivery](size_t offset, size_t, httplib::DataSink& sink) {
+        const bool space = offset < spaces;
+        const auto pause = space ? delivery.keep_alive : delivery.trickle;
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
+        // One byte at a time while pausing; the rest of the body at once otherwise.
+        size_t length = 1;
+        if (!space && delivery.trickle.count() == 0) length = whole.size() - offset;
+        return sink.write(whole.data() + offset, length);
+      });
 }
 
 void FakeVendor::serve_embeddings(const httplib::Request& request, httplib::Response& response) {

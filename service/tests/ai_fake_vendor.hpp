@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -21,6 +22,19 @@ struct VendorAnswer {
   std::string reasoning_content;  // sent as its own field when not empty
   std::string error_message;      // for error statuses
   std::chrono::milliseconds delay{0};
+};
+
+// How the fake sends its replies, for the tests of odd and slow vendors.
+struct VendorDelivery {
+  // When set, sent as the body as it is (an HTML error page, say) with this content type.
+  std::string raw_body;
+  std::string raw_type = "text/html";
+  // When set, the body goes out one byte at a time with this pause before each byte.
+  std::chrono::milliseconds trickle{0};
+  // Sent before the body, one space at a time every `keep_alive` (as vendors that keep a
+  // connection open while the model works do).
+  int keep_alive_spaces = 0;
+  std::chrono::milliseconds keep_alive{0};
 };
 
 struct VendorRequest {
@@ -45,10 +59,15 @@ class FakeVendor {
   void answer(VendorAnswer answer);
   // Or the answer is chosen per request (e.g. a title request beside the chat request).
   void answer_with(std::function<VendorAnswer(const nlohmann::json& request)> responder);
+  // Chat replies are sent this way from now on.
+  void deliver(VendorDelivery delivery);
   // Refuses message content given as an array, as string-only vendors do.
   void accept_strings_only(bool only);
 
   std::vector<VendorRequest> requests();
+  // Chat requests being answered right now, and the most there ever were at once.
+  int in_flight() const { return m_in_flight.load(); }
+  int most_in_flight() const { return m_most_in_flight.load(); }
   std::vector<VendorRequest> chat_requests();
 
   // The fake's embedding of a text: characters hashed into 64 dimensions, normalised, so
@@ -59,6 +78,8 @@ class FakeVendor {
   void serve_chat(const httplib::Request& request, httplib::Response& response);
   void serve_embeddings(const httplib::Request& request, httplib::Response& response);
   void record(const httplib::Request& request, const nlohmann::json& body);
+  static void send(httplib::Response& response, const VendorDelivery& delivery,
+                   const std::string& body, const std::string& type);
 
   httplib::Server m_server;
   std::thread m_thread;
@@ -66,7 +87,10 @@ class FakeVendor {
   std::mutex m_mutex;
   std::function<VendorAnswer(const nlohmann::json&)> m_responder;
   bool m_strings_only = false;
+  VendorDelivery m_delivery;
   std::vector<VendorRequest> m_requests;
+  std::atomic<int> m_in_flight{0};
+  std::atomic<int> m_most_in_flight{0};
 };
 
 }  // namespace tessaro::service::testing

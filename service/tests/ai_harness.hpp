@@ -75,6 +75,7 @@ class AiHarness : public ::testing::Test {
     route.vendor_model = vendor_model;
     route.endpoint.base_url = fake.base_url();
     route.endpoint.api_key = "sk-test";
+    route.endpoint.private_network_allowed = true;  // the fake listens on loopback
     return route;
   }
 
@@ -99,7 +100,7 @@ class AiHarness : public ::testing::Test {
     return ai::answer_chat(services, call);
   }
   service::Reply query(int64_t user, const std::string& keyword) {
-    ai::SearchServices services{*store, models, ai::vendor_embeddings(), *log};
+    ai::SearchServices services{*store, models, ai::vendor_embeddings({gate, user, true}), *log};
     Request request;
     const nlohmann::json body = {{"keyword", keyword}};
     const Call call{request, body, user, std::chrono::system_clock::now()};
@@ -124,12 +125,13 @@ class AiHarness : public ::testing::Test {
   std::unique_ptr<ai::AiStore> store;
   int64_t alice = 0;
   int64_t bob = 0;
+  std::shared_ptr<ai::VendorGate> gate = std::make_shared<ai::VendorGate>(ai::VendorCallLimits{});
   // Short time-outs, so a slow vendor is found out quickly.
   ai::CompleteFunction complete = [](const ai::ModelRoute& model,
                                      const std::vector<ai::ChatMessage>& messages,
                                      ai::CompletionPurpose) {
     using namespace std::chrono_literals;
-    return ai::complete_chat(model.endpoint, model.vendor_model, messages, {1000ms, 2000ms});
+    return ai::complete_chat(model.endpoint, model.vendor_model, messages, {1000ms, 2000ms, {}});
   };
 
  private:

@@ -121,13 +121,13 @@ TEST(UserTurn, BadInputIsRefusedWithAReason) {
 }
 
 TEST(PdfText, DamagedOrNonPdfBytesGiveNothing) {
-  EXPECT_FALSE(extract_pdf_text("hello").has_value());
+  EXPECT_EQ(std::get<PdfFailure>(extract_pdf_text("hello")), PdfFailure::unreadable);
   std::string cut = testing::make_pdf({"text"});
   cut.resize(cut.size() / 3);
   const auto partial = extract_pdf_text(cut);
   // A truncated file may still open with its pages rebuilt, but never with foreign text.
-  if (partial) {
-    EXPECT_EQ(partial->text.find("endobj"), std::string::npos);
+  if (const auto* read = std::get_if<PdfText>(&partial)) {
+    EXPECT_EQ(read->text.find("endobj"), std::string::npos);
   }
 }
 

@@ -18,6 +18,7 @@ class VendorClient : public ::testing::Test {
     VendorEndpoint e;
     e.base_url = vendor.base_url();
     e.api_key = "sk-test-key";
+    e.private_network_allowed = true;  // the fake listens on loopback
     return e;
   }
   std::variant<Completion, VendorError> ask(const VendorEndpoint& e, json content = "你好") {
@@ -25,7 +26,7 @@ class VendorClient : public ::testing::Test {
   }
 
   FakeVendor vendor;
-  VendorTimeouts timeouts{2000ms, 5000ms};
+  VendorTimeouts timeouts{2000ms, 5000ms, {}};
 };
 
 TEST_F(VendorClient, SendsTheModelMessagesAndSigningHeaders) {
@@ -84,7 +85,7 @@ TEST_F(VendorClient, ErrorStatusesBecomeTheirKinds) {
 
 TEST_F(VendorClient, ASlowVendorTimesOut) {
   vendor.answer({200, "late", "", "", 1500ms});
-  const auto outcome = complete_chat(endpoint(), "m", {{"user", "hi"}}, {1000ms, 300ms});
+  const auto outcome = complete_chat(endpoint(), "m", {{"user", "hi"}}, {1000ms, 300ms, {}});
   ASSERT_TRUE(std::holds_alternative<VendorError>(outcome));
   EXPECT_EQ(std::get<VendorError>(outcome).kind, VendorError::Kind::timed_out);
 }

@@ -24,6 +24,9 @@ TestService::TestService(Options options) : m_data_dir(make_temp_dir("tessaro-se
   config.captcha_difficulty_bits = 8;
   config.max_body_bytes = options.max_body_bytes;
   config.log_to_stderr = false;
+  config.allow_private_vendors = options.allow_private_vendors;
+  config.vendor_calls = options.vendor_calls;
+  config.vendor_calls_per_user = options.vendor_calls_per_user;
   config.now = [offset = m_offset_holder] {
     return std::chrono::system_clock::now() + std::chrono::seconds(offset->load());
   };

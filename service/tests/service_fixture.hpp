@@ -63,6 +63,10 @@ class TestService {
   struct Options {
     size_t max_body_bytes = 1024 * 1024;
     std::optional<std::filesystem::path> ui_dir;
+    // The fake vendors listen on loopback.
+    bool allow_private_vendors = true;
+    size_t vendor_calls = Config{}.vendor_calls;
+    size_t vendor_calls_per_user = Config{}.vendor_calls_per_user;
   };
   TestService() : TestService(Options{}) {}
   explicit TestService(Options options);

@@ -15,12 +15,15 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/curl_http_post.cpp
   src/ai/data_url.cpp
   src/ai/html_text.cpp
+  src/ai/limited_child.cpp
   src/ai/markdown_html.cpp
   src/ai/math_spans.cpp
   src/ai/model_directory.cpp
+  src/ai/network_address.cpp
   src/ai/openai_client.cpp
   src/ai/pdf_text.cpp
   src/ai/reasoning_split.cpp
+  src/ai/reply_pace.cpp
   src/ai/search_call.cpp
   src/ai/search_scoring.cpp
   src/ai/sqlite_ai_store.cpp
@@ -29,6 +32,7 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/user_turn.cpp
   src/ai/utf8_text.cpp
   src/ai/vendor.cpp
+  src/ai/vendor_gate.cpp
 )
 target_link_libraries(tessaro_service_core PRIVATE
   PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::CURL PkgConfig::POPPLER_CPP)
@@ -37,10 +41,12 @@ add_executable(service_ai_tests
   tests/ai_chat_call_test.cpp
   tests/ai_contract_test.cpp
   tests/ai_fake_vendor.cpp
+  tests/ai_limits_test.cpp
   tests/ai_markdown_test.cpp
   tests/ai_pieces_test.cpp
   tests/ai_search_test.cpp
   tests/ai_vendor_client_test.cpp
+  tests/ai_vendor_guard_test.cpp
 )
 target_include_directories(service_ai_tests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)

@@ -17,8 +17,14 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
       make_store_model_directory(context.database, context.secrets.derive("provider"));
   std::shared_ptr<AiStore> store = make_sqlite_ai_store(context.database);
   Logger& log = context.log;
+  // Every vendor call of a request goes through one gate, to the networks the operator allows.
+  const auto access = [gate = std::make_shared<VendorGate>(VendorCallLimits{
+                           context.config.vendor_calls, context.config.vendor_calls_per_user}),
+                       allowed = context.config.allow_private_vendors](const Call& call) {
+    return VendorAccess{gate, call.user(), allowed};
+  };
 
-  router.post("/api/vip/ai/chats", [conversations, models, &log](const Call& call) {
+  router.post("/api/vip/ai/chats", [conversations, models, access, &log](const Call& call) {
     // The conversation view's call names its conversation and asks for one envelope. The
     // document editor's assistant calls this path without a conversation, for a line stream.
     if (!call.body.contains("chat_id")) {
@@ -28,13 +34,13 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
     if (stream != call.body.end() && stream->is_boolean() && stream->get<bool>()) {
       return Reply::fail(400, "对话消息不支持流式回复，请将 stream 设为 false");
     }
-    const ChatServices services{*conversations,    *models, vendor_completion(),
+    const ChatServices services{*conversations,    *models, vendor_completion(access(call)),
                                 random_code_ids(), log,     ContextBudget{}};
     return answer_chat(services, call);
   });
 
-  router.post("/api/vip/ai/query", [store, models, &log](const Call& call) {
-    const SearchServices services{*store, *models, vendor_embeddings(), log};
+  router.post("/api/vip/ai/query", [store, models, access, &log](const Call& call) {
+    const SearchServices services{*store, *models, vendor_embeddings(access(call)), log};
     return answer_query(services, call);
   });
 }

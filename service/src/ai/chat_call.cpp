@@ -25,6 +25,14 @@ const char* kind_name(VendorError::Kind kind) {
       return "vendor error";
     case VendorError::Kind::bad_reply:
       return "bad reply";
+    case VendorError::Kind::too_slow:
+      return "too slow";
+    case VendorError::Kind::address_refused:
+      return "address refused";
+    case VendorError::Kind::bad_header:
+      return "control characters in a header value";
+    case VendorError::Kind::busy:
+      return "too many calls at once";
   }
   return "failed";
 }
@@ -46,12 +54,16 @@ std::string propose_title(const ChatServices& services, const ModelRoute& model,
 
 }  // namespace
 
-CompleteFunction vendor_completion() {
-  return [](const ModelRoute& model, const std::vector<ChatMessage>& messages,
-            CompletionPurpose purpose) {
-    const VendorTimeouts timeouts =
-        purpose == CompletionPurpose::title ? VendorTimeouts{15000ms, 30000ms} : VendorTimeouts{};
-    return complete_chat(model.endpoint, model.vendor_model, messages, timeouts);
+CompleteFunction vendor_completion(VendorAccess access) {
+  return [access](const ModelRoute& model, const std::vector<ChatMessage>& messages,
+                  CompletionPurpose purpose) {
+    const VendorTimeouts timeouts = purpose == CompletionPurpose::title
+                                        ? VendorTimeouts{15000ms, 30000ms, {}}
+                                        : VendorTimeouts{};
+    VendorEndpoint endpoint = model.endpoint;
+    endpoint.private_network_allowed = access.private_network_allowed;
+    return through_gate<Completion>(
+        access, [&] { return complete_chat(endpoint, model.vendor_model, messages, timeouts); });
   };
 }
 
@@ -60,7 +72,13 @@ int status_for(const VendorError& error) {
     case VendorError::Kind::key_refused:
       return 403;
     case VendorError::Kind::timed_out:
+    case VendorError::Kind::too_slow:
       return 504;
+    case VendorError::Kind::address_refused:
+    case VendorError::Kind::bad_header:
+      return 403;  // the provider's settings, like a missing model: the user can fix them
+    case VendorError::Kind::busy:
+      return 429;
     default:
       return 502;
   }

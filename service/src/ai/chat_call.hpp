@@ -11,6 +11,7 @@
 #include "ai/markdown_html.hpp"
 #include "ai/model_directory.hpp"
 #include "ai/openai_client.hpp"
+#include "ai/vendor_access.hpp"
 #include "conversations/conversation_store.hpp"
 #include "core/call.hpp"
 #include "core/log.hpp"
@@ -23,8 +24,9 @@ enum class CompletionPurpose { answer, title };
 using CompleteFunction = std::function<std::variant<Completion, VendorError>(
     const ModelRoute& model, const std::vector<ChatMessage>& messages, CompletionPurpose purpose)>;
 
-// The vendor call with the time-outs of each purpose (a title must not hold up an answer).
-CompleteFunction vendor_completion();
+// The vendor call with the time-outs of each purpose (a title must not hold up an answer),
+// through the access's gate.
+CompleteFunction vendor_completion(VendorAccess access);
 
 struct ChatServices {
   conversations::ConversationStore& conversations;

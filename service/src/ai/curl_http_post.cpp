@@ -1,7 +1,9 @@
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "ai/http_post.hpp"
 
@@ -18,12 +20,52 @@ struct ListFree {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// What the callbacks of one transfer share.
+struct Exchange {
+  explicit Exchange(const HttpPostRequest& request)
+      : private_network_allowed(request.private_network_allowed), pace(request.low_speed) {}
+
+  bool private_network_allowed;
+  ReplyPace pace;
+  bool cut_off_slow = false;
+  std::string body;
+  std::optional<std::pair<std::string, NetworkKind>> refused;  // the first refused address
+};
+
 size_t collect(char* data, size_t size, size_t count, void* target) {
-  auto* body = static_cast<std::string*>(target);
+  auto* exchange = static_cast<Exchange*>(target);
   const size_t bytes = size * count;
-  if (body->size() + bytes > kMaxReplyBytes) return 0;  // aborts the transfer
-  body->append(data, bytes);
+  if (exchange->body.size() + bytes > kMaxReplyBytes) return 0;  // aborts the transfer
+  exchange->body.append(data, bytes);
+  exchange->pace.received({data, bytes}, ReplyPace::Clock::now());
   return bytes;
+}
+
+// Called about once a second while the transfer runs, also when nothing arrives.
+int watch_pace(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* exchange = static_cast<Exchange*>(target);
+  if (!exchange->pace.too_slow(ReplyPace::Clock::now())) return 0;
+  exchange->cut_off_slow = true;
+  return 1;  // aborts the transfer
+}
+
+// Judges every address libcurl is about to connect to, after it resolved the name, so a name
+// that resolves to a private address (or changes its answer between look-ups) is caught too.
+curl_socket_t open_socket(void* target, curlsocktype purpose, curl_sockaddr* address) {
+  auto* exchange = static_cast<Exchange*>(target);
+  const auto* socket_address = &address->addr;
+  if (purpose == CURLSOCKTYPE_IPCXN && !exchange->private_network_allowed) {
+    const auto kind = classify_socket_address(socket_address, address->addrlen);
+    if (kind != NetworkKind::public_internet) {
+      if (!exchange->refused) {
+        exchange->refused.emplace(socket_address_text(socket_address, address->addrlen),
+                                  kind.value_or(NetworkKind::multicast_or_reserved));
+      }
+      return CURL_SOCKET_BAD;
+    }
+  }
+  // Close-on-exec: a child process started elsewhere in the program must not inherit it.
+  return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 HttpPostResult::Transport classify(CURLcode code) {
@@ -53,6 +95,7 @@ HttpPostResult http_post(const HttpPostRequest& request) {
   std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
   HttpPostResult result;
+  Exchange exchange(request);
   std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
   if (!curl) {
     result.transport = HttpPostResult::Transport::failed;
@@ -88,16 +131,28 @@ HttpPostResult http_post(const HttpPostRequest& request) {
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
   curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &result.body);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, watch_pace);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_socket);
+  curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &exchange);
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
 
   const CURLcode code = curl_easy_perform(handle);
   if (code != CURLE_OK) {
     result.transport = classify(code);
     result.transport_detail = error[0] != '\0' ? error : curl_easy_strerror(code);
+    if (exchange.cut_off_slow) result.transport = HttpPostResult::Transport::too_slow;
+    if (exchange.refused) {
+      result.transport = HttpPostResult::Transport::address_refused;
+      result.refused_address = exchange.refused->first;
+      result.refused_kind = exchange.refused->second;
+    }
     return result;
   }
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
+  result.body = std::move(exchange.body);
   return result;
 }
 

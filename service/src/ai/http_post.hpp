@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "ai/network_address.hpp"
+#include "ai/reply_pace.hpp"
+
 namespace tessaro::service::ai {
 
 struct HttpPostRequest {
@@ -15,11 +18,25 @@ struct HttpPostRequest {
   std::string body;
   std::chrono::milliseconds connect_timeout{15000};
   std::chrono::milliseconds timeout{240000};  // the whole exchange
+  LowSpeedLimit low_speed;                    // once the reply has begun
+  // Whether loopback, link-local and private-network addresses may be connected to; judged on
+  // each address actually connected to, after name resolution.
+  bool private_network_allowed = false;
 };
 
 struct HttpPostResult {
-  enum class Transport { ok, timed_out, unreachable, failed } transport = Transport::ok;
+  enum class Transport {
+    ok,
+    timed_out,
+    too_slow,         // the reply began, then came in below the low-speed limit
+    address_refused,  // every address of the host is one the request may not reach
+    unreachable,
+    failed,
+  } transport = Transport::ok;
   std::string transport_detail;  // libcurl's description when not ok
+  // With address_refused: the first refused address and its kind.
+  std::string refused_address;
+  NetworkKind refused_kind = NetworkKind::public_internet;
   long status = 0;
   std::string body;
 };

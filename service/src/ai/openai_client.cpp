@@ -7,9 +7,11 @@ namespace {
 
 using nlohmann::json;
 
-// The vendor's own message from an error body ({"error":{"message":…}} and its variants).
+// The vendor's own message from an error body ({"error":{"message":…}} and its variants). A
+// body that is not JSON (a proxy's HTML page, say) is never repeated: it may hold anything.
 std::string vendor_message(const std::string& body) {
   const json parsed = json::parse(body, nullptr, false);
+  if (parsed.is_discarded()) return body.empty() ? "回复为空" : "回复不是 JSON";
   if (parsed.is_object()) {
     const auto error = parsed.find("error");
     if (error != parsed.end()) {
@@ -31,6 +33,14 @@ std::variant<std::string, VendorError> post(const VendorEndpoint& endpoint, cons
                                             const json& body, const VendorTimeouts& timeouts) {
   HttpPostRequest request;
   request.url = vendor_url(endpoint, path);
+  VendorError error;
+  error.host = url_host(request.url);
+  for (const std::string* value : {&endpoint.api_key, &endpoint.organization, &endpoint.project}) {
+    if (!is_header_safe(*value)) {
+      error.kind = VendorError::Kind::bad_header;
+      return error;
+    }
+  }
   if (!endpoint.api_key.empty())
     request.headers.emplace_back("Authorization", "Bearer " + endpoint.api_key);
   if (!endpoint.organization.empty()) {
@@ -40,15 +50,23 @@ std::variant<std::string, VendorError> post(const VendorEndpoint& endpoint, cons
   request.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
   request.connect_timeout = timeouts.connect;
   request.timeout = timeouts.total;
+  request.low_speed = timeouts.low_speed;
+  request.private_network_allowed = endpoint.private_network_allowed;
 
   const HttpPostResult result = http_post(request);
-  VendorError error;
-  error.host = url_host(request.url);
   switch (result.transport) {
     case HttpPostResult::Transport::ok:
       break;
     case HttpPostResult::Transport::timed_out:
       error.kind = VendorError::Kind::timed_out;
+      return error;
+    case HttpPostResult::Transport::too_slow:
+      error.kind = VendorError::Kind::too_slow;
+      return error;
+    case HttpPostResult::Transport::address_refused:
+      error.kind = VendorError::Kind::address_refused;
+      error.detail = std::string("指向") + describe(result.refused_kind) + "（" +
+                     result.refused_address + "）";
       return error;
     case HttpPostResult::Transport::unreachable:
       error.kind = VendorError::Kind::unreachable;

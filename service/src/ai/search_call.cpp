@@ -29,9 +29,13 @@ void best_first(std::vector<SearchMatch>& matches) {
 
 }  // namespace
 
-EmbedFunction vendor_embeddings() {
-  return [](const ModelRoute& model, const std::vector<std::string>& texts) {
-    return embed_texts(model.endpoint, model.vendor_model, texts, VendorTimeouts{15000ms, 60000ms});
+EmbedFunction vendor_embeddings(VendorAccess access) {
+  return [access](const ModelRoute& model, const std::vector<std::string>& texts) {
+    VendorEndpoint endpoint = model.endpoint;
+    endpoint.private_network_allowed = access.private_network_allowed;
+    return through_gate<std::vector<Embedding>>(access, [&] {
+      return embed_texts(endpoint, model.vendor_model, texts, VendorTimeouts{15000ms, 60000ms, {}});
+    });
   };
 }
 

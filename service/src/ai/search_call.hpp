@@ -11,6 +11,7 @@
 #include "ai/ai_store.hpp"
 #include "ai/model_directory.hpp"
 #include "ai/openai_client.hpp"
+#include "ai/vendor_access.hpp"
 #include "core/call.hpp"
 #include "core/log.hpp"
 #include "core/reply.hpp"
@@ -20,7 +21,7 @@ namespace tessaro::service::ai {
 using EmbedFunction = std::function<std::variant<std::vector<Embedding>, VendorError>(
     const ModelRoute& model, const std::vector<std::string>& texts)>;
 
-EmbedFunction vendor_embeddings();
+EmbedFunction vendor_embeddings(VendorAccess access);
 
 struct SearchServices {
   AiStore& store;

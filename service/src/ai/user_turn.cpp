@@ -22,12 +22,13 @@ json text_part(std::string text) {
 std::string add_pdf(UserTurn& turn, std::string_view base64) {
   const auto bytes = decode_base64(base64);
   if (!bytes) return "PDF 附件的数据不是有效的 base64";
-  const auto pdf = extract_pdf_text(*bytes);
-  if (!pdf) return "无法读取 PDF 附件（文件已损坏或受密码保护）";
+  const auto read = extract_pdf_text(*bytes);
+  if (const auto* failure = std::get_if<PdfFailure>(&read)) return describe(*failure);
+  const PdfText* pdf = &std::get<PdfText>(read);
   std::string text = "【PDF 附件，共 " + std::to_string(pdf->pages) + " 页】\n";
   if (pdf->text.empty()) {
     text += "（此 PDF 没有可提取的文字，可能是扫描件）";
-  } else if (utf8_length(pdf->text) > kMaxPdfChars) {
+  } else if (pdf->cut || utf8_length(pdf->text) > kMaxPdfChars) {
     // Beyond this no model's context holds it; the start is the most useful part.
     text += utf8_prefix(pdf->text, kMaxPdfChars) + "\n……（PDF 文字过长，只附上前 " +
             std::to_string(kMaxPdfChars) + " 字）";

@@ -27,6 +27,14 @@ std::string url_host(const std::string& url) {
   return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+bool is_header_safe(std::string_view value) {
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+  }
+  return true;
+}
+
 std::string describe(const VendorError& error) {
   const std::string where = error.host.empty() ? "模型服务商" : "模型服务商（" + error.host + "）";
   switch (error.kind) {
@@ -42,6 +50,16 @@ std::string describe(const VendorError& error) {
     case VendorError::Kind::bad_reply:
       return where + "的回复无法识别" +
              (error.detail.empty() ? std::string() : "：" + error.detail);
+    case VendorError::Kind::too_slow:
+      return where + "的回复传输过慢，已中断，请稍后重试";
+    case VendorError::Kind::address_refused:
+      return where + "的地址" + error.detail +
+             "，本服务不允许连接本机或内网地址；如需使用本机或内网的模型服务，请服务管理员以 "
+             "--allow-private-vendors 启动服务";
+    case VendorError::Kind::bad_header:
+      return "提供商的 API Key、组织或项目中含有控制字符（如换行），请在模型配置页面重新填写";
+    case VendorError::Kind::busy:
+      return error.detail;
     case VendorError::Kind::vendor_error:
       break;
   }

@@ -19,7 +19,9 @@ constexpr const char* kUsage =
     "  --data          folder for the database, the key file and the log\n"
     "  --ui            a built interface folder (dist/) to serve beside the API\n"
     "  --allow-origin  a page origin allowed to call the API (loopback pages always are)\n"
-    "  --max-body-mb   largest request body accepted (default 64)\n";
+    "  --max-body-mb   largest request body accepted (default 64)\n"
+    "  --allow-private-vendors  let providers point at loopback, link-local and private-network\n"
+    "                  addresses (a model server on this machine or network)\n";
 
 struct Arguments {
   std::string host = "127.0.0.1";
@@ -28,6 +30,7 @@ struct Arguments {
   std::optional<std::string> ui;
   std::vector<std::string> origins;
   size_t max_body_mb = 64;
+  bool allow_private_vendors = false;
 };
 
 bool parse_listen(const std::string& text, Arguments& args) {
@@ -54,6 +57,10 @@ std::optional<Arguments> parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") return std::nullopt;
+    if (flag == "--allow-private-vendors") {
+      args.allow_private_vendors = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       std::cerr << "missing value for " << flag << "\n";
       return std::nullopt;
@@ -115,6 +122,7 @@ int main(int argc, char** argv) {
   Config config;
   config.data_dir = args->data;
   config.max_body_bytes = args->max_body_mb * 1024 * 1024;
+  config.allow_private_vendors = args->allow_private_vendors;
   std::unique_ptr<Service> service;
   try {
     service = Service::open(config);

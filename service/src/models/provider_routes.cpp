@@ -1,3 +1,4 @@
+#include "ai/vendor.hpp"
 #include "core/fields.hpp"
 #include "models/models_routes.hpp"
 #include "models/provider_store.hpp"
@@ -61,6 +62,15 @@ ProviderChanges read_changes(Fields& in, const json& body, bool creating) {
   if (c.organization) check(records::length_problem(*c.organization, "组织", kMaxShortText));
   if (c.project) check(records::length_problem(*c.project, "项目", kMaxShortText));
   if (c.icon) check(records::image_problem(*c.icon, "提供商图标", kMaxIconBytes));
+  // These three travel as request headers to the vendor: a line break would end the header.
+  const auto header = [&](const std::optional<std::string>& value, const char* label) {
+    if (value && !ai::is_header_safe(*value)) {
+      check(std::string(label) + "不能包含换行或其他控制字符");
+    }
+  };
+  header(c.key, "API Key");
+  header(c.organization, "组织");
+  header(c.project, "项目");
   if (problem) in.reject(*problem);
   return c;
 }

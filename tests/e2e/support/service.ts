@@ -36,7 +36,7 @@ export async function startService(): Promise<RunningService> {
   const dataDir = mkdtempSync(join(tmpdir(), 'tessaro-e2e-'));
   const child: ChildProcess = spawn(
     binary,
-    ['--listen', '127.0.0.1:0', '--data', dataDir, '--ui', uiDir()],
+    ['--listen', '127.0.0.1:0', '--data', dataDir, '--ui', uiDir(), '--allow-private-vendors'],
     { stdio: ['ignore', 'ignore', 'pipe'] },
   );
   let stderr = '';

@@ -58,6 +58,14 @@ struct Config {
   // The service's clock; null means the system clock. Tests inject one to expire codes.
   std::function<std::chrono::system_clock::time_point()> now;
   bool log_to_stderr = true;  // the log file in data_dir is always written
+  // Providers may point at loopback, link-local and private-network addresses. The desktop
+  // program allows it (a local model server is normal there); a shared service should not, or
+  // a user's provider could reach the machine and the network behind it.
+  bool allow_private_vendors = false;
+  // AI vendor calls running at once, in all and per user. Callers wait on them, so a front-end
+  // with a fixed pool of request workers needs more workers than `vendor_calls`.
+  size_t vendor_calls = 16;
+  size_t vendor_calls_per_user = 4;
 };
 
 class Service {
