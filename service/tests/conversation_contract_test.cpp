@@ -102,7 +102,7 @@ TEST_F(Conversations, MessagesComeBackAsRecordsWithTheConversationsModel) {
   const json& records = reply.body["Result"];
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0]["role"], "user");
-  EXPECT_EQ(records[0]["message_html"], "<p>你好</p>");
+  EXPECT_EQ(records[0]["message_html"], "你好");  // a client's markup is not kept
   EXPECT_EQ(records[0]["message_idx"], 0);
   EXPECT_EQ(records[1]["message_idx"], 1);
   EXPECT_EQ(records[1]["reasoning_content"], "打招呼");

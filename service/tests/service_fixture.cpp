@@ -24,6 +24,7 @@ TestService::TestService(Options options) : m_data_dir(make_temp_dir("tessaro-se
   config.captcha_difficulty_bits = 8;
   config.max_body_bytes = options.max_body_bytes;
   config.log_to_stderr = false;
+  config.signin_limits = options.signin_limits;
   config.allow_private_vendors = options.allow_private_vendors;
   config.vendor_calls = options.vendor_calls;
   config.vendor_calls_per_user = options.vendor_calls_per_user;
@@ -74,6 +75,13 @@ Reply TestService::post_raw(const std::string& path, const std::string& raw_body
   return read(client.Post(path.c_str(), headers, raw_body, "application/json"));
 }
 
+Reply TestService::post_from(const std::string& source_address, const std::string& path,
+                             const json& body) {
+  httplib::Client client("127.0.0.1", m_port);
+  client.set_interface(source_address);  // an address is taken as the one to bind
+  return read(client.Post(path.c_str(), body.dump(), "application/json"));
+}
+
 Reply TestService::send(const std::string& method, const std::string& path,
                         const httplib::Headers& headers) {
   httplib::Client client("127.0.0.1", m_port);
@@ -84,8 +92,11 @@ Reply TestService::send(const std::string& method, const std::string& path,
   return read(client.send(request));
 }
 
-json TestService::solved_captcha() {
-  const Reply issued = post("/api/vip/captcha/challenge", json::object());
+json TestService::solved_captcha(const std::string& source_address) {
+  const Reply issued =
+      source_address.empty()
+          ? post("/api/vip/captcha/challenge", json::object())
+          : post_from(source_address, "/api/vip/captcha/challenge", json::object());
   EXPECT_EQ(issued.status(), 200);
   const std::string challenge = issued.body.value("challenge", "");
   const int bits = issued.body.value("bits", 0);

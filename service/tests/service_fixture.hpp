@@ -67,6 +67,7 @@ class TestService {
     bool allow_private_vendors = true;
     size_t vendor_calls = Config{}.vendor_calls;
     size_t vendor_calls_per_user = Config{}.vendor_calls_per_user;
+    SigninLimits signin_limits = {};
   };
   TestService() : TestService(Options{}) {}
   explicit TestService(Options options);
@@ -77,10 +78,12 @@ class TestService {
   Reply post(const std::string& path, const json& body, const std::string& token = {}) {
     return post_raw(path, body.dump(), token);
   }
+  // From another loopback address (127.0.0.2 and so on), as a second client machine would.
+  Reply post_from(const std::string& source_address, const std::string& path, const json& body);
   Reply send(const std::string& method, const std::string& path, const httplib::Headers& headers);
 
   // A solved captcha result, as the page's captcha object returns it.
-  json solved_captcha();
+  json solved_captcha(const std::string& source_address = {});
   // Runs the whole sign-in and returns the token; fails the test when any step is refused.
   std::string sign_in(const std::string& phone);
   int64_t user_id_of(const std::string& token);

@@ -35,6 +35,18 @@ CREATE TABLE captcha_spent (
 ) WITHOUT ROWID;
 CREATE INDEX captcha_spent_by_expiry ON captcha_spent(expires_at);
 )sql"},
+      // Sign-in attempts within the limits' windows (a day at most), one row each: the counts
+      // are shared by every process on the folder, and only allowed attempts are written, so
+      // the table stays as small as the limits.
+      {"account-2-signin-events", R"sql(
+CREATE TABLE signin_events (
+  scope TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  at INTEGER NOT NULL
+);
+CREATE INDEX signin_events_by_subject ON signin_events(scope, subject, at);
+CREATE INDEX signin_events_by_time ON signin_events(at);
+)sql"},
   };
 }
 

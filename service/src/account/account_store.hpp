@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "account/signin_limits.hpp"
 #include "account/sms_code.hpp"
 #include "storage/database.hpp"
 
@@ -23,43 +24,54 @@ enum class ProfileField { nickname, email, avatar };
 
 struct CodeRequest {
   std::string phone;
+  std::string address;  // the client's, as the front-end reported it
   std::string captcha_nonce;
   int64_t captcha_expires_at = 0;
   std::string code_hash;
 };
 
 struct CodeIssue {
-  enum class Outcome { issued, captcha_spent, too_soon } outcome = Outcome::issued;
-  int64_t wait_seconds = 0;  // set when too_soon
+  enum class Outcome { issued, captcha_spent, too_soon, limited } outcome = Outcome::issued;
+  LimitHit limit = LimitHit::none;  // set when limited
+  int64_t wait_seconds = 0;         // set when too_soon or limited
 };
 
 struct SignIn {
   std::string phone;
+  std::string address;     // the client's, as the front-end reported it
   std::string code_hash;   // the submitted code, hashed like the stored one
   std::string token_hash;  // the new session's token, hashed
   std::string device_id;
 };
 
 struct SignInOutcome {
-  CodeVerdict verdict = CodeVerdict::absent;
-  int64_t user_id = 0;    // set when accepted
-  bool new_user = false;  // set when accepted and the number had no account
+  CodeVerdict verdict = CodeVerdict::absent;  // not judged when limited
+  LimitHit limit = LimitHit::none;
+  int64_t wait_seconds = 0;  // set when limited
+  int64_t user_id = 0;       // set when accepted
+  bool new_user = false;     // set when accepted and the number had no account
 };
 
-// Accounts, sessions, pending sign-in codes and spent captcha nonces. Every function is one
+// Accounts, sessions, pending sign-in codes, spent captcha nonces and the sign-in
+// limits' counts (SigninLimits, judged by the rules of signin_limits.hpp). Every function is one
 // transaction of its own; times are Unix seconds.
 class AccountStore {
  public:
   virtual ~AccountStore() = default;
 
-  // Spends the captcha nonce and, when the number may receive a code now, stores the new code
-  // (replacing any earlier one, tries reset). Returns what happened; nothing is stored unless
-  // issued, except the spent nonce.
+  // Spends the captcha nonce, then judges the limits of a code request (refused: limited, and
+  // nothing else is stored), counts the attempt, and, when the number may receive a code now,
+  // stores the new code (replacing any earlier one, its tries reset) and counts it.
   virtual CodeIssue issue_code(const CodeRequest& request, int64_t now) = 0;
 
-  // Judges the code for the number. Wrong: counts a try. Accepted: spends the code, creates
-  // the account when the number has none, and opens a session of kSessionLifetimeSeconds.
+  // Judges the limits of a login (refused: limited, nothing stored), counts the attempt, then
+  // judges the code for the number. Wrong: counts a try of the code and a wrong code of the
+  // number. Accepted: spends the code, creates the account when the number has none, and opens
+  // a session of kSessionLifetimeSeconds.
   virtual SignInOutcome sign_in(const SignIn& request, int64_t now) = 0;
+
+  // Code requests of all addresses counted in the last hour (the captcha's load).
+  virtual int64_t recent_code_requests(int64_t now) = 0;
 
   // Returns the user of an unexpired session, or nullopt.
   virtual std::optional<int64_t> user_for_token(const std::string& token_hash, int64_t now) = 0;
@@ -74,6 +86,7 @@ class AccountStore {
   virtual bool update_profile(int64_t user_id, ProfileField field, const std::string& value) = 0;
 };
 
-std::unique_ptr<AccountStore> make_sqlite_account_store(storage::Database& database);
+std::unique_ptr<AccountStore> make_sqlite_account_store(storage::Database& database,
+                                                        const SigninLimits& limits = {});
 
 }  // namespace tessaro::service::account

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -39,12 +40,13 @@ bool is_lower_hex(std::string_view text, size_t length) {
 
 }  // namespace
 
-CaptchaChallenge Captcha::issue(int64_t now) const {
+CaptchaChallenge Captcha::issue(int64_t now, int bits) const {
   CaptchaChallenge challenge;
-  challenge.bits = m_bits;
+  challenge.bits = std::clamp(bits, 0, 64);
   challenge.expires_at = now + kLifetimeSeconds;
   const std::string body = std::string(kVersion) + "." + random_hex(16) + "." +
-                           std::to_string(challenge.expires_at) + "." + std::to_string(m_bits);
+                           std::to_string(challenge.expires_at) + "." +
+                           std::to_string(challenge.bits);
   challenge.text = body + "." + hmac_sha256_hex(m_key, body);
   return challenge;
 }

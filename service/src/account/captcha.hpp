@@ -35,7 +35,10 @@ class Captcha {
 
   Captcha(const SecretKey& key, int bits) : m_key(key), m_bits(bits) {}
 
-  CaptchaChallenge issue(int64_t now) const;
+  CaptchaChallenge issue(int64_t now) const { return issue(now, m_bits); }
+  // A challenge of the given difficulty (raised under load); `bits` is clamped to 0..64.
+  CaptchaChallenge issue(int64_t now, int bits) const;
+  int base_bits() const { return m_bits; }
   // Checks signature, expiry and work; does not know whether the nonce was spent before.
   CaptchaCheck check(std::string_view challenge, std::string_view solution, int64_t now) const;
 

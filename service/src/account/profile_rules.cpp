@@ -10,6 +10,9 @@ using records::utf8_characters;
 
 constexpr size_t kMaxNicknameCharacters = 50;
 constexpr size_t kMaxEmailBytes = 254;
+// The avatar is stored in the user's row and sent with every profile read, and the page shows
+// it at 64 px: 4 MB of data URL (a picture file of about 3 MB) is far more than it needs.
+constexpr size_t kMaxAvatarBytes = 4 * 1024 * 1024;
 
 bool has_control(std::string_view text) {
   for (unsigned char c : text) {
@@ -56,6 +59,7 @@ std::optional<std::string> email_problem(std::string_view email) {
 
 std::optional<std::string> avatar_problem(std::string_view avatar) {
   if (avatar.empty()) return std::nullopt;
+  if (avatar.size() > kMaxAvatarBytes) return "头像图片过大，请选择 3 MB 以内的图片";
   constexpr std::string_view kDataPrefix = "data:image/";
   if (avatar.substr(0, kDataPrefix.size()) == kDataPrefix) {
     const size_t comma = avatar.find(',');

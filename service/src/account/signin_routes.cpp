@@ -60,22 +60,46 @@ Reply code_refusal(CodeVerdict verdict) {
   }
 }
 
+// For the log: which limit, never the number or the address.
+std::string limit_name(LimitHit hit) {
+  switch (hit) {
+    case LimitHit::number_locked:
+      return "wrong codes of one number";
+    case LimitHit::number_daily_cap:
+      return "codes of one number per day";
+    case LimitHit::address_busy:
+      return "requests of one address";
+    case LimitHit::service_busy:
+      return "requests of all addresses";
+    case LimitHit::none:
+      break;
+  }
+  return "none";
+}
+
 }  // namespace
 
 void register_signin_routes(Router& router, const ServiceContext& context,
                             std::shared_ptr<AccountStore> store) {
   auto captcha = std::make_shared<Captcha>(context.secrets.derive("captcha_"),
                                            context.config.captcha_difficulty_bits);
+  const int code_requests_per_hour = context.config.signin_limits.code_requests_per_hour;
   auto code_key = std::make_shared<SecretKey>(context.secrets.derive("smscode_"));
   CodeSender& sender = context.code_sender;
   Logger& log = context.log;
 
-  router.post("/api/vip/captcha/challenge", [captcha](const Call& call) {
-    const CaptchaChallenge challenge = captcha->issue(call.now_seconds());
-    return Reply::ok({{"challenge", challenge.text},
-                      {"bits", challenge.bits},
-                      {"expires_at", challenge.expires_at}});
-  });
+  // The challenge carries its difficulty (in its text and as `bits`), so the page solves what
+  // it was given even when the difficulty changes between two challenges.
+  router.post(
+      "/api/vip/captcha/challenge", [captcha, store, code_requests_per_hour](const Call& call) {
+        const int bits =
+            captcha_bits(captcha->base_bits(), store->recent_code_requests(call.now_seconds()),
+                         code_requests_per_hour);
+        const CaptchaChallenge challenge = captcha->issue(call.now_seconds(), bits);
+        return Reply::ok({{"challenge", challenge.text},
+                          {"bits", challenge.bits},
+                          {"expires_at", challenge.expires_at}});
+      });
 
   router.post(
       "/api/vip/send_login_sms",
@@ -96,10 +120,14 @@ void register_signin_routes(Router& router, const ServiceContext& context,
         if (check.verdict != CaptchaVerdict::passed) return captcha_refusal(check.verdict);
 
         const std::string code = generate_code();
-        const CodeIssue issue = store->issue_code(
-            {phone, check.nonce, check.expires_at, hash_code(*code_key, phone, code)},
-            call.now_seconds());
+        const CodeIssue issue =
+            store->issue_code({phone, call.request.remote_address, check.nonce, check.expires_at,
+                               hash_code(*code_key, phone, code)},
+                              call.now_seconds());
         switch (issue.outcome) {
+          case CodeIssue::Outcome::limited:
+            log.warn("code request refused by a sign-in limit: " + limit_name(issue.limit));
+            return Reply::fail(429, limit_message(issue.limit, issue.wait_seconds));
           case CodeIssue::Outcome::captcha_spent:
             return Reply::fail(403, "人机验证已使用，请重新验证");
           case CodeIssue::Outcome::too_soon:
@@ -131,9 +159,14 @@ void register_signin_routes(Router& router, const ServiceContext& context,
         if (device.size() > kMaxDeviceIdBytes) return Reply::fail(400, "设备标识过长");
 
         const std::string token = new_session_token();
-        const SignInOutcome outcome = store->sign_in(
-            {phone, hash_code(*code_key, phone, code), session_token_hash(token), device},
-            call.now_seconds());
+        const SignInOutcome outcome =
+            store->sign_in({phone, call.request.remote_address, hash_code(*code_key, phone, code),
+                            session_token_hash(token), device},
+                           call.now_seconds());
+        if (outcome.limit != LimitHit::none) {
+          log.warn("login refused by a sign-in limit: " + limit_name(outcome.limit));
+          return Reply::fail(429, limit_message(outcome.limit, outcome.wait_seconds));
+        }
         if (outcome.verdict != CodeVerdict::accepted) return code_refusal(outcome.verdict);
         if (outcome.new_user) log.info("new account " + std::to_string(outcome.user_id));
         return Reply::ok({{"token", token}, {"userid", outcome.user_id}}, "登录成功");

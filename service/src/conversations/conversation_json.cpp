@@ -1,5 +1,6 @@
 #include "conversations/conversation_json.hpp"
 
+#include "conversations/client_message_html.hpp"
 #include "records/iso_time.hpp"
 
 namespace tessaro::service::conversations {
@@ -41,12 +42,14 @@ InitialMessages initial_messages(const nlohmann::json& chat_content) {
     }
     NewMessage message;
     message.role = role->get<std::string>();
-    message.html = html->get<std::string>();
+    // The page shows message_html as HTML: what a client sends is taken as text and rendered
+    // here, so no markup of a client's choosing reaches it.
+    const std::string text = html_message_text(html->get<std::string>());
+    message.html = text_message_html(text);
     // Without its own context content a message is remembered by its text.
     const auto content = record.find("content");
-    message.content = content != record.end() && !content->is_null()
-                          ? content->dump()
-                          : nlohmann::json(message.html).dump();
+    message.content = content != record.end() && !content->is_null() ? content->dump()
+                                                                     : nlohmann::json(text).dump();
     const auto reasoning = record.find("reasoning_content");
     if (reasoning != record.end() && !reasoning->is_null() && !reasoning->is_string()) {
       out.problem = "对话内容（chat_content）中的 reasoning_content 必须是文本";

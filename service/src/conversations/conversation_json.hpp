@@ -17,7 +17,8 @@ nlohmann::json message_json(const StoredMessage& message);
 
 // Reads the `chat_content` of a new conversation: an array of message records (`role`
 // "user"/"assistant", `message_html`, optional `content` and `reasoning_content`). Returns the
-// messages, or a Chinese message saying what is wrong.
+// messages, each shown as the text of its `message_html` rendered by the service, or a Chinese
+// message saying what is wrong.
 struct InitialMessages {
   std::vector<NewMessage> messages;
   std::optional<std::string> problem;

@@ -1,5 +1,9 @@
 #include "core/log.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -7,7 +11,15 @@
 namespace tessaro::service {
 
 Logger::Logger(const std::filesystem::path& file, bool to_stderr) : m_to_stderr(to_stderr) {
-  m_file = std::fopen(file.c_str(), "a");
+  // Owner only: the console code sender writes sign-in codes here. A log left by an older
+  // build is narrowed as well.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0) ::fchmod(fd, info.st_mode & 0700);
+    m_file = ::fdopen(fd, "a");
+    if (m_file == nullptr) ::close(fd);
+  }
   if (m_file == nullptr && m_to_stderr) {
     std::fprintf(stderr, "cannot open log file %s\n", file.c_str());
   }

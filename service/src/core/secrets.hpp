@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "core/crypto.hpp"
@@ -11,7 +12,15 @@ namespace tessaro::service {
 // start). Each purpose derives its own key from it, so one leaked purpose key exposes no other.
 class Secrets {
  public:
-  // Throws std::runtime_error when the key file cannot be read or created, or is damaged.
+  static std::filesystem::path key_file(const std::filesystem::path& data_dir);
+
+  // The key of the folder's key file; nullopt when there is none. Throws std::runtime_error
+  // when it cannot be read or is damaged.
+  static std::optional<Secrets> load(const std::filesystem::path& data_dir);
+
+  // The key of the folder's key file, written first when there is none: to a temporary file,
+  // synced, then renamed into place without replacing, so a crash never leaves a partial key
+  // and two processes starting on one folder end with the same key. Throws std::runtime_error.
   static Secrets load_or_create(const std::filesystem::path& data_dir);
 
   // `context` names the purpose in exactly 8 characters ("captcha_", "smscode_", "provider").

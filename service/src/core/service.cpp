@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <system_error>
@@ -11,6 +14,7 @@
 #include "core/family.hpp"
 #include "core/reply.hpp"
 #include "core/router.hpp"
+#include "models/sealed_values.hpp"
 #include "tessaro/service/core.hpp"
 
 namespace tessaro::service {
@@ -35,6 +39,26 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// The folder holds the key file, the database and the log: owner only when this creates it.
+// A folder that exists is left as its owner set it.
+void create_data_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
+  if (!error && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = std::error_code(errno, std::generic_category());
+  }
+  if (!error && !std::filesystem::is_directory(folder, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (error) {
+    throw std::runtime_error("cannot create data folder " + folder.string() + ": " +
+                             error.message());
+  }
+}
+
+constexpr const char* kNotWritable =
+    "数据文件夹不可写，更改未能保存，请检查数据文件夹的权限和磁盘后重试";
+
 std::string megabytes(size_t bytes) {
   const size_t mb = bytes / (1024 * 1024);
   return mb > 0 ? std::to_string(mb) + " MB" : std::to_string(bytes / 1024) + " KB";
@@ -44,19 +68,24 @@ class ServiceImpl final : public Service {
  public:
   explicit ServiceImpl(Config config) : m_config(std::move(config)) {
     if (m_config.data_dir.empty()) throw std::runtime_error("no data folder given");
-    std::error_code error;
-    std::filesystem::create_directories(m_config.data_dir, error);
-    if (error) {
-      throw std::runtime_error("cannot create data folder " + m_config.data_dir.string() + ": " +
-                               error.message());
-    }
+    create_data_folder(m_config.data_dir);
     m_log = std::make_unique<Logger>(m_config.data_dir / "service.log", m_config.log_to_stderr);
-    m_secrets = std::make_unique<Secrets>(Secrets::load_or_create(m_config.data_dir));
     try {
       m_database = storage::Database::open(m_config.data_dir / "tessaro.db");
     } catch (const storage::StorageError& failure) {
       throw std::runtime_error(failure.what());
     }
+    const auto families = all_families();
+    std::vector<storage::Migration> migrations;
+    for (const Family& family : families) {
+      migrations.insert(migrations.end(), family.migrations.begin(), family.migrations.end());
+    }
+    try {
+      for (const auto& id : m_database->migrate(migrations)) m_log->info("migrated " + id);
+    } catch (const storage::StorageError& failure) {
+      throw std::runtime_error(std::string("database migration failed: ") + failure.what());
+    }
+    m_secrets = std::make_unique<Secrets>(load_key());
     if (!m_config.code_sender) {
       m_sender = std::make_shared<account::ConsoleCodeSender>(*m_log);
     } else if (m_config.log_codes) {
@@ -68,16 +97,6 @@ class ServiceImpl final : public Service {
     m_context = std::make_unique<ServiceContext>(
         ServiceContext{m_config, *m_database, *m_log, *m_secrets, *m_sender, m_now});
 
-    const auto families = all_families();
-    std::vector<storage::Migration> migrations;
-    for (const Family& family : families) {
-      migrations.insert(migrations.end(), family.migrations.begin(), family.migrations.end());
-    }
-    try {
-      for (const auto& id : m_database->migrate(migrations)) m_log->info("migrated " + id);
-    } catch (const storage::StorageError& failure) {
-      throw std::runtime_error(std::string("database migration failed: ") + failure.what());
-    }
     for (const Family& family : families) family.register_routes(m_router, *m_context);
     m_sessions = account::make_sqlite_account_store(*m_database);
     m_log->info("service ready, data in " + m_config.data_dir.string());
@@ -146,12 +165,29 @@ class ServiceImpl final : public Service {
     const Call call{request, body, user, now};
     try {
       return answer(route->handler(call));
+    } catch (const storage::NotWritable& failure) {
+      // Said plainly: only whoever runs the service can fix it, and it is not the request.
+      m_log->error(request.path + " 失败：数据文件夹不可写（" + failure.what() + "）");
+      return answer(Reply::fail(503, kNotWritable));
     } catch (const std::exception& failure) {
       m_log->error(request.path + " failed: " + failure.what());
     } catch (...) {
       m_log->error(request.path + " failed with an unknown error");
     }
     return answer(Reply::fail(500, "服务器内部错误，请稍后重试"));
+  }
+
+  // The key file's key. A missing or different key file is never replaced while the database
+  // holds values sealed with the old key: they would be lost for good.
+  Secrets load_key() {
+    const auto file = Secrets::key_file(m_config.data_dir);
+    auto key = Secrets::load(m_config.data_dir);
+    if (auto problem = models::sealed_values_problem(*m_database, key, file)) {
+      m_log->error("cannot start: " + *problem);
+      throw std::runtime_error(*problem);
+    }
+    if (key) return *key;
+    return Secrets::load_or_create(m_config.data_dir);
   }
 
   std::optional<int64_t> authenticate(const Request& request, TimePoint now) {

@@ -59,8 +59,10 @@ Reply create(const Store& store, const Call& call) {
                        records::name_problem(document.layout, "布局", kMaxLayout)}) {
     if (problem) return Reply::fail(400, *problem);
   }
-  const int64_t id = store->create(call.user(), document, call.now_seconds());
-  return Reply::ok({{"view_id", id}, {"name", document.name}}, "页面已创建");
+  const auto id = store->create(call.user(), document, call.now_seconds());
+  // Another user's document answers like an absent one: ids cannot be probed.
+  if (!id) return Reply::fail(404, "上级页面不存在");
+  return Reply::ok({{"view_id", *id}, {"name", document.name}}, "页面已创建");
 }
 
 Reply list(const Store& store, const Call& call, DocumentList which) {

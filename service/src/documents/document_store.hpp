@@ -24,6 +24,12 @@ struct DocumentEntry {
   int64_t updated_at = 0;
 };
 
+// The parent numbers of a top-level document: 0, or the workspace number, which the interface
+// sends for every new page.
+inline bool is_top_level(int64_t parent_id) {
+  return parent_id == 0 || parent_id == kWorkspace;
+}
+
 struct NewDocument {
   std::string name;
   std::string layout = "default";
@@ -44,8 +50,10 @@ class DocumentStore {
   virtual ~DocumentStore() = default;
 
   // Creates an empty document in the user's workspace; returns its id (from the id sequence
-  // conversations share).
-  virtual int64_t create(int64_t user_id, const NewDocument& document, int64_t now) = 0;
+  // conversations share). The parent is the top level (is_top_level) or one of the user's
+  // documents; nullopt, with nothing created, when it is neither.
+  virtual std::optional<int64_t> create(int64_t user_id, const NewDocument& document,
+                                        int64_t now) = 0;
   // The documents of the user's workspace, newest first; favourites in the order they were
   // made favourites, newest first. Another workspace number lists nothing.
   virtual std::vector<DocumentEntry> list(int64_t user_id, int64_t workspace,

@@ -20,8 +20,14 @@ class SqliteDocumentStore final : public DocumentStore {
  public:
   explicit SqliteDocumentStore(storage::Database& database) : m_db(database) {}
 
-  int64_t create(int64_t user_id, const NewDocument& d, int64_t now) override {
-    return m_db.write([&](Transaction& tx) {
+  std::optional<int64_t> create(int64_t user_id, const NewDocument& d, int64_t now) override {
+    return m_db.write([&](Transaction& tx) -> std::optional<int64_t> {
+      if (!is_top_level(d.parent_id) &&
+          !tx.prepare("SELECT 1 FROM documents WHERE id = ? AND user_id = ?")
+               .bind_all(d.parent_id, user_id)
+               .step()) {
+        return std::nullopt;
+      }
       const int64_t id = records::next_item_id(tx, "document");
       tx.exec(
           "INSERT INTO documents (id, user_id, workspace_id, parent_id, layout, name, "

@@ -8,6 +8,9 @@
 
 namespace tessaro::service::models {
 
+// The purpose name under which provider credentials' key is derived from the master key.
+inline constexpr std::string_view kProviderKeyPurpose = "provider";
+
 // Seals provider credentials for the database with libsodium's secretbox (XSalsa20-Poly1305,
 // a fresh random nonce per value) under the key derived for providers.
 class SecretBox {

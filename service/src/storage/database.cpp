@@ -1,6 +1,9 @@
 #include "storage/database.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -10,6 +13,8 @@ struct Connection {
   sqlite3* handle = nullptr;
   // Statements are prepared once per connection and reused: most calls run the same few.
   std::unordered_map<std::string, sqlite3_stmt*> statements;
+  // Set by a failure that may stick to this connection; the pool then closes it.
+  bool discard = false;
 
   ~Connection() {
     for (auto& [sql, statement] : statements) sqlite3_finalize(statement);
@@ -21,17 +26,67 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 
-[[noreturn]] void fail(sqlite3* handle, std::string_view what) {
-  throw StorageError(std::string(what) + ": " +
-                     (handle != nullptr ? sqlite3_errmsg(handle) : "out of memory"));
+// Failures of the file rather than of the statement: the connection that met one is closed,
+// since SQLite keeps a read-only open or a broken file handle for the connection's lifetime.
+bool sticks_to_connection(int primary) {
+  switch (primary) {
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FULL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool means_not_writable(int primary) {
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
+[[noreturn]] void fail_with(Connection* connection, int code, std::string text) {
+  const int primary = code & 0xff;
+  if (connection != nullptr && sticks_to_connection(primary)) connection->discard = true;
+  if (means_not_writable(primary)) throw NotWritable(std::move(text));
+  throw StorageError(std::move(text));
+}
+
+[[noreturn]] void fail(Connection& connection, std::string_view what) {
+  sqlite3* handle = connection.handle;
+  if (handle == nullptr) throw StorageError(std::string(what) + ": out of memory");
+  fail_with(&connection, sqlite3_extended_errcode(handle),
+            std::string(what) + ": " + sqlite3_errmsg(handle));
 }
 
 void exec_plain(Connection& connection, const char* sql) {
   char* message = nullptr;
-  if (sqlite3_exec(connection.handle, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+  const int rc = sqlite3_exec(connection.handle, sql, nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
     std::string text = message != nullptr ? message : "unknown error";
     sqlite3_free(message);
-    throw StorageError(std::string("sqlite: ") + text);
+    fail_with(&connection, sqlite3_extended_errcode(connection.handle), "sqlite: " + text);
+  }
+}
+
+bool opened_read_only(const Connection& connection) {
+  return sqlite3_db_readonly(connection.handle, "main") == 1;
+}
+
+// The database holds every user's data: owner only. SQLite gives its -wal and -shm files the
+// mode of the database file, so creating that one 0600 covers all three; files left by an
+// older build are narrowed too. Failures are left to the open that follows.
+void keep_private(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string path = file.string() + suffix;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
+      ::chmod(path.c_str(), info.st_mode & 0700);
+    }
   }
 }
 
@@ -53,27 +108,25 @@ Statement::~Statement() {
 }
 
 Statement& Statement::bind(int index, int64_t value) {
-  if (sqlite3_bind_int64(m_statement, index, value) != SQLITE_OK)
-    fail(m_connection->handle, "bind");
+  if (sqlite3_bind_int64(m_statement, index, value) != SQLITE_OK) fail(*m_connection, "bind");
   return *this;
 }
 
 Statement& Statement::bind(int index, double value) {
-  if (sqlite3_bind_double(m_statement, index, value) != SQLITE_OK)
-    fail(m_connection->handle, "bind");
+  if (sqlite3_bind_double(m_statement, index, value) != SQLITE_OK) fail(*m_connection, "bind");
   return *this;
 }
 
 Statement& Statement::bind(int index, std::string_view value) {
   if (sqlite3_bind_text64(m_statement, index, value.data(), value.size(), SQLITE_TRANSIENT,
                           SQLITE_UTF8) != SQLITE_OK) {
-    fail(m_connection->handle, "bind");
+    fail(*m_connection, "bind");
   }
   return *this;
 }
 
 Statement& Statement::bind(int index, std::nullptr_t) {
-  if (sqlite3_bind_null(m_statement, index) != SQLITE_OK) fail(m_connection->handle, "bind");
+  if (sqlite3_bind_null(m_statement, index) != SQLITE_OK) fail(*m_connection, "bind");
   return *this;
 }
 
@@ -81,7 +134,7 @@ bool Statement::step() {
   const int rc = sqlite3_step(m_statement);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  fail(m_connection->handle, "step");
+  fail(*m_connection, "step");
 }
 
 void Statement::run() {
@@ -115,7 +168,7 @@ Statement Transaction::prepare(std::string_view sql) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(m_connection.handle, key.data(), static_cast<int>(key.size()),
                            SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
-      fail(m_connection.handle, "prepare");
+      fail(m_connection, "prepare");
     }
     found = m_connection.statements.emplace(std::move(key), statement).first;
   }
@@ -141,6 +194,7 @@ Database::~Database() = default;
 
 std::unique_ptr<Database> Database::open(const std::filesystem::path& file,
                                          size_t max_connections) {
+  keep_private(file);
   std::unique_ptr<Database> database(new Database(file, max_connections));
   auto first = database->connect();
   // WAL lets readers run beside the one writer; it is a property of the file, set once.
@@ -154,19 +208,24 @@ std::unique_ptr<Connection> Database::connect() {
   auto connection = std::make_unique<Connection>();
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(m_file.c_str(), &connection->handle, flags, nullptr) != SQLITE_OK) {
-    fail(connection->handle, "cannot open database " + m_file.string());
+    fail(*connection, "cannot open database " + m_file.string());
   }
   sqlite3_busy_timeout(connection->handle, kBusyTimeoutMs);
   exec_plain(*connection, "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
   return connection;
 }
 
-Connection* Database::acquire() {
+Connection* Database::acquire(bool writing) {
   std::unique_lock lock(m_mutex);
   for (;;) {
     if (!m_idle.empty()) {
       Connection* connection = m_idle.back();
       m_idle.pop_back();
+      // Opened while the file could not be written: it would refuse every write from now on.
+      if (writing && opened_read_only(*connection)) {
+        drop(connection);
+        continue;
+      }
       return connection;
     }
     if (m_all.size() < m_max_connections) {
@@ -178,10 +237,16 @@ Connection* Database::acquire() {
       } catch (...) {
         lock.lock();
         m_all.erase(std::find(m_all.begin(), m_all.end(), nullptr));
+        m_available.notify_one();
         throw;
       }
-      Connection* raw = connection.get();
       lock.lock();
+      if (writing && opened_read_only(*connection)) {
+        m_all.erase(std::find(m_all.begin(), m_all.end(), nullptr));
+        m_available.notify_one();
+        throw NotWritable("database " + m_file.string() + " can only be opened read-only");
+      }
+      Connection* raw = connection.get();
       *std::find(m_all.begin(), m_all.end(), nullptr) = std::move(connection);
       return raw;
     }
@@ -189,10 +254,19 @@ Connection* Database::acquire() {
   }
 }
 
+void Database::drop(Connection* connection) {
+  m_all.erase(std::find_if(m_all.begin(), m_all.end(),
+                           [connection](const auto& owned) { return owned.get() == connection; }));
+}
+
 void Database::release(Connection* connection) {
   {
     std::lock_guard lock(m_mutex);
-    m_idle.push_back(connection);
+    if (connection->discard) {
+      drop(connection);
+    } else {
+      m_idle.push_back(connection);
+    }
   }
   m_available.notify_one();
 }

@@ -28,6 +28,13 @@ class StorageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The database file or its folder refused a write (read-only file system, permissions, a file
+// owned by someone else). Only the operator can fix it, so callers say so plainly.
+class NotWritable : public StorageError {
+ public:
+  using StorageError::StorageError;
+};
+
 struct Connection;
 
 // A prepared statement borrowed from its connection's cache; reset and unbound when destroyed.
@@ -101,7 +108,8 @@ struct Migration {
 
 class Database {
  public:
-  // Opens or creates the file in WAL mode with a busy time-out. Throws StorageError.
+  // Opens or creates the file in WAL mode with a busy time-out; a new file and its journal files
+  // are readable by the owner only. Throws StorageError.
   static std::unique_ptr<Database> open(const std::filesystem::path& file,
                                         size_t max_connections = 8);
   ~Database();
@@ -116,7 +124,8 @@ class Database {
     return run(false, std::forward<Work>(work));
   }
   // Runs `work(Transaction&)` in one write transaction (taken at once, so two writers queue on
-  // the busy time-out rather than failing); rolled back when work throws.
+  // the busy time-out rather than failing); rolled back when work throws. Throws NotWritable
+  // when the file cannot be written now; a later call tries again on a fresh connection.
   template <typename Work>
   auto write(Work&& work) {
     return run(true, std::forward<Work>(work));
@@ -138,6 +147,8 @@ class Database {
     Lease(Database& database, Connection* connection)
         : m_database(database), m_connection(connection) {}
     ~Lease() { m_database.release(m_connection); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
     Connection& operator*() const { return *m_connection; }
 
    private:
@@ -147,7 +158,7 @@ class Database {
 
   template <typename Work>
   auto run(bool writing, Work&& work) {
-    Lease lease(*this, acquire());
+    Lease lease(*this, acquire(writing));
     begin(*lease, writing);
     Transaction transaction(*lease);
     try {
@@ -165,8 +176,12 @@ class Database {
     }
   }
 
-  Connection* acquire();
+  // An idle connection or a new one; for writing, never one that SQLite opened read-only.
+  Connection* acquire(bool writing);
+  // Back to the pool, or closed when it failed in a way that may stick to the connection (a
+  // connection SQLite opened read-only stays read-only until it is closed).
   void release(Connection* connection);
+  void drop(Connection* connection);  // with m_mutex held: closes it and frees its slot
   void begin(Connection& connection, bool writing);
   void commit(Connection& connection);
   void rollback(Connection& connection) noexcept;

@@ -47,6 +47,21 @@ class CodeSender {
   virtual void send(const std::string& phone, const std::string& code) = 0;
 };
 
+// How often one may try to sign in. Counted in the database, so every process serving one data
+// folder shares the counts; a day is the 24 hours before now. Addresses are those the front-end
+// reports (Request::remote_address); the desktop program's own page counts as one address.
+struct SigninLimits {
+  // Then the number can neither get a code nor sign in until its oldest wrong code of the day
+  // is a day old.
+  int wrong_codes_per_number_per_day = 10;
+  int codes_per_number_per_day = 10;
+  int code_requests_per_address_per_hour = 20;
+  int logins_per_address_per_hour = 60;
+  // All addresses together; the captcha gets harder as code requests near this.
+  int code_requests_per_hour = 1000;
+  int logins_per_hour = 5000;
+};
+
 struct Config {
   std::filesystem::path data_dir;            // database, key file and log live here
   size_t max_body_bytes = 64 * 1024 * 1024;  // documents carry images as data URLs
@@ -55,6 +70,7 @@ struct Config {
   // Leading zero bits the sign-in captcha's proof of work must reach: 16 takes a browser a few
   // hundred milliseconds; tests lower it.
   int captcha_difficulty_bits = 16;
+  SigninLimits signin_limits;
   // The service's clock; null means the system clock. Tests inject one to expire codes.
   std::function<std::chrono::system_clock::time_point()> now;
   bool log_to_stderr = true;  // the log file in data_dir is always written
