@@ -56,7 +56,8 @@ int connect_loopback(int port) {
   }
   int yes = 1;
   setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
-  timeval wait{60, 0};
+  // A client that waits longer than this counts as failed (and bounds the run).
+  timeval wait{30, 0};
   setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
   return sock;
 }
@@ -72,7 +73,8 @@ bool send_all(int sock, const char* data, size_t size) {
 }
 
 // Reads one reply with a Content-Length body; false when the connection failed first.
-bool read_reply(int sock, std::string& buffer) {
+// `closing` tells whether the server will close the connection after it.
+bool read_reply(int sock, std::string& buffer, bool* closing = nullptr) {
   for (;;) {
     const size_t end = buffer.find("\r\n\r\n");
     if (end != std::string::npos) {
@@ -80,6 +82,7 @@ bool read_reply(int sock, std::string& buffer) {
       const size_t length = at < end ? std::stoul(buffer.substr(at + 16)) : 0;
       if (buffer.size() >= end + 4 + length) {
         const bool ok = buffer.find("\"Status\":200") != std::string::npos;
+        if (closing != nullptr) *closing = buffer.find("Connection: close") < end;
         buffer.erase(0, end + 4 + length);
         return ok;
       }
@@ -167,14 +170,16 @@ LoadResult run_load(int port, int clients, int requests, bool kept_open) {
       std::string buffer;
       for (int r = 0; r < requests; ++r) {
         if (sock < 0) sock = connect_loopback(port);
-        const bool ok =
-            sock >= 0 && send_all(sock, request.data(), request.size()) && read_reply(sock, buffer);
+        bool closing = false;
+        const bool ok = sock >= 0 && send_all(sock, request.data(), request.size()) &&
+                        read_reply(sock, buffer, &closing);
         if (r == 0) {
           first_ms[static_cast<size_t>(c)] =
               std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         }
         (ok ? done : failed).fetch_add(1);
-        if (!kept_open || !ok) {
+        // A kept-open connection is opened again when the server ends it, as clients do.
+        if (!kept_open || !ok || closing) {
           if (sock >= 0) ::close(sock);
           sock = -1;
           buffer.clear();

@@ -33,6 +33,9 @@ Request to_core(const httplib::Request& in) {
   return out;
 }
 
+// Bodies up to this size grow step by step; see answer_with_body().
+constexpr size_t kGrowInSteps = 1024 * 1024;
+
 bool is_chunked(const httplib::Request& req) {
   return lower(req.get_header_value("Transfer-Encoding")).find("chunked") != std::string::npos;
 }
@@ -130,11 +133,19 @@ struct HttpServer::State {
       // Without a length or chunks a request has no body (HTTP/1.1): it is never waited for.
       request.body.reserve(declared);
       const bool complete = read([&request, limit](const char* data, size_t size) {
-        if (size > limit - request.body.size()) {
+        std::string& body = request.body;
+        if (size > limit - body.size()) {
           request.body_too_large = true;
           return false;
         }
-        request.body.append(data, size);
+        // Past its first megabyte a body of unknown length gets room up to the limit at once:
+        // pages are only taken as they are written, while growing by doubling would leave each
+        // smaller copy behind in the allocator, about as much again as the body.
+        if (body.size() + size > body.capacity()) {
+          const size_t wanted = body.size() + size;
+          body.reserve(wanted > kGrowInSteps ? limit : std::max(body.capacity() * 2, wanted));
+        }
+        body.append(data, size);
         return true;
       });
       if (request.body_too_large) {
