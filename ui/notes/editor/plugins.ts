@@ -13,6 +13,11 @@ import { LinkFormPlugin } from './menus/linkForm';
 import { MentionMenuPlugin, SlashMenuPlugin } from './menus/triggerMenu';
 import { DateChipPlugin } from './blocks/date';
 import { MentionPlugin } from './blocks/mention';
+import { tablePlugins } from './blocks/table';
+import { columnPlugins } from './blocks/columns';
+import { tocPlugins } from './blocks/toc';
+import { togglePlugins } from './blocks/toggle';
+import { mediaPlugins } from './blocks/media';
 import { markPlugins } from './marks';
 import { DocumentFormatPlugin, DocumentNodeIdPlugin } from './documentFormat';
 import { TypedRulesPlugin } from './rules/typedRules';
@@ -22,6 +27,11 @@ export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   ...basicBlockPlugins,
   ...codeBlockPlugins,
   ActionItemPlugin,
+  ...togglePlugins,
+  ...tablePlugins,
+  ...columnPlugins,
+  ...tocPlugins,
+  ...mediaPlugins,
   ...linkPlugins,
   LinkFormPlugin,
   DateChipPlugin,
