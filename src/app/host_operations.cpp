@@ -30,73 +30,157 @@ void HostOperations::handle_message(std::string_view message, const platform::Re
   json id;
   auto call = parse_bridge_call(message, id);
   if (!call) return reply(bridge_failure(id, call.error().message));
-  if (call.value().name == "trace.rendered" && m_rendered) {
-    m_rendered();
-    return reply(bridge_success(id, nullptr));
-  }
 
-  auto allowed = check_call(m_label, call.value().name, call.value().args);
+  const Operation* operation = find(call.value().name);
+  if (operation == nullptr)
+    return reply(bridge_failure(id, unknown_operation(call.value().name).message));
+  auto allowed = check_call(m_label, operation->name, operation->args, call.value().args);
   if (!allowed) return reply(bridge_failure(id, allowed.error().message));
 
-  run(call.value().name, call.value().args, [reply, id](Result<json> result) {
+  operation->handler(*this, call.value().args, [reply, id](Result<json> result) {
     reply(result ? bridge_success(id, result.value()) : bridge_failure(id, result.error().message));
   });
 }
 
-void HostOperations::run(const std::string& name, const json& args, const Done& done) {
-  platform::Engine& w = m_engine;
-  const json none = nullptr;
-  if (name == "window.is_maximized") return done(json(w.is_maximized()));
-  if (name == "window.is_minimized") return done(json(w.is_minimized()));
-  if (name == "window.is_focused") return done(json(w.is_focused()));
-  if (name == "window.is_visible") return done(json(w.is_visible()));
-  if (name == "window.is_decorated") return done(json(w.is_decorated()));
-  if (name == "window.is_resizable") return done(json(w.is_resizable()));
-  if (name == "window.title") return done(json(w.title()));
-  if (name == "window.scale_factor") return done(json(w.scale_factor()));
-  if (name == "window.inner_size" || name == "window.outer_size") {
-    platform::Size size = name == "window.inner_size" ? w.inner_size() : w.outer_size();
-    return done(json{{"width", size.width}, {"height", size.height}});
-  }
-  if (name == "window.outer_position") {
-    platform::Point at = w.outer_position();
-    return done(json{{"x", at.x}, {"y", at.y}});
-  }
-  if (name == "window.maximize") return w.maximize(), done(none);
-  if (name == "window.unmaximize") return w.unmaximize(), done(none);
-  if (name == "window.toggle_maximize") {
-    w.is_maximized() ? w.unmaximize() : w.maximize();
-    return done(none);
-  }
-  if (name == "window.minimize") return w.minimize(), done(none);
-  if (name == "window.close") {
-    // Answer first: the page's promise settles before the window goes away.
-    done(none);
-    return m_engine.dispatch([&engine = m_engine] { engine.close(); });
-  }
-  if (name == "window.start_dragging") {
-    auto started = w.start_dragging();
-    return started ? done(none) : done(started.error());
-  }
-  if (name == "window.set_title") return w.set_title(args["title"].get<std::string>()), done(none);
-  if (name == "window.set_size")
-    return w.set_size({args["width"].get<int>(), args["height"].get<int>()}), done(none);
-  if (name == "app.name") return done(json(m_identity.name));
-  if (name == "app.version") return done(json(m_identity.version));
-  if (name == "app.identifier") return done(json(m_identity.identifier));
-  if (name == "event.listen") return done(json(m_events.listen(args["event"].get<std::string>())));
-  if (name == "event.unlisten") return m_events.unlisten(args["id"].get<int64_t>()), done(none);
-  if (name == "open") {
-    const auto address = args["path"].get<std::string>();
-    if (!is_external_link(address))
-      return done(Error{"command `open` only opens http, https, mailto and tel addresses"});
-    return m_engine.open_url(address, [done](Result<void> opened) {
-      opened ? done(json(nullptr)) : done(opened.error());
-    });
-  }
-  if (name == "read_file_as_base64")
-    return read_dropped_file(args["filePath"].get<std::string>(), done);
-  done(Error{"operation `" + name + "` is not available"});
+const HostOperations::Operation* HostOperations::find(std::string_view name) const {
+  if (name == "trace.rendered" && !m_rendered) return nullptr;
+  for (const Operation& operation : operations())
+    if (operation.name == name) return &operation;
+  return nullptr;
+}
+
+namespace {
+
+using Done = std::function<void(Result<json>)>;
+
+constexpr ArgSpec kListenArgs[] = {{"event", ArgType::String},
+                                   {"target", ArgType::StringOrObject, false}};
+constexpr ArgSpec kUnlistenArgs[] = {{"id", ArgType::Integer}};
+constexpr ArgSpec kOpenArgs[] = {{"path", ArgType::String}};
+constexpr ArgSpec kReadFileArgs[] = {{"filePath", ArgType::String}};
+
+json size_json(platform::Size size) {
+  return json{{"width", size.width}, {"height", size.height}};
+}
+
+}  // namespace
+
+// Every operation the page can call, granted to the main window. The window's title and size are
+// fixed at build time, so the page can read but not change them.
+std::span<const HostOperations::Operation> HostOperations::operations() {
+  using H = HostOperations;
+  static const Operation table[] = {
+      {"window.is_maximized",
+       {},
+       [](H& h, const json&, const Done& done) { done(json(h.m_engine.is_maximized())); }},
+      {"window.is_minimized",
+       {},
+       [](H& h, const json&, const Done& done) { done(json(h.m_engine.is_minimized())); }},
+      {"window.is_focused",
+       {},
+       [](H& h, const json&, const Done& done) { done(json(h.m_engine.is_focused())); }},
+      {"window.is_visible",
+       {},
+       [](H& h, const json&, const Done& done) { done(json(h.m_engine.is_visible())); }},
+      {"window.is_decorated",
+       {},
+       [](H& h, const json&, const Done& done) { done(json(h.m_engine.is_decorated())); }},
+      {"window.is_resizable",
+       {},
+       [](H& h, const json&, const Done& done) { done(json(h.m_engine.is_resizable())); }},
+      {"window.title",
+       {},
+       [](H& h, const json&, const Done& done) { done(json(h.m_engine.title())); }},
+      {"window.scale_factor",
+       {},
+       [](H& h, const json&, const Done& done) { done(json(h.m_engine.scale_factor())); }},
+      {"window.inner_size",
+       {},
+       [](H& h, const json&, const Done& done) { done(size_json(h.m_engine.inner_size())); }},
+      {"window.outer_size",
+       {},
+       [](H& h, const json&, const Done& done) { done(size_json(h.m_engine.outer_size())); }},
+      {"window.outer_position",
+       {},
+       [](H& h, const json&, const Done& done) {
+         const platform::Point at = h.m_engine.outer_position();
+         done(json{{"x", at.x}, {"y", at.y}});
+       }},
+      {"window.maximize",
+       {},
+       [](H& h, const json&, const Done& done) {
+         h.m_engine.maximize();
+         done(json(nullptr));
+       }},
+      {"window.unmaximize",
+       {},
+       [](H& h, const json&, const Done& done) {
+         h.m_engine.unmaximize();
+         done(json(nullptr));
+       }},
+      {"window.toggle_maximize",
+       {},
+       [](H& h, const json&, const Done& done) {
+         h.m_engine.is_maximized() ? h.m_engine.unmaximize() : h.m_engine.maximize();
+         done(json(nullptr));
+       }},
+      {"window.minimize",
+       {},
+       [](H& h, const json&, const Done& done) {
+         h.m_engine.minimize();
+         done(json(nullptr));
+       }},
+      {"window.close",
+       {},
+       [](H& h, const json&, const Done& done) {
+         // Answer first: the page's promise settles before the window goes away.
+         done(json(nullptr));
+         h.m_engine.dispatch([&engine = h.m_engine] { engine.close(); });
+       }},
+      {"window.start_dragging",
+       {},
+       [](H& h, const json&, const Done& done) {
+         auto started = h.m_engine.start_dragging();
+         started ? done(json(nullptr)) : done(started.error());
+       }},
+      {"app.name", {}, [](H& h, const json&, const Done& done) { done(json(h.m_identity.name)); }},
+      {"app.version",
+       {},
+       [](H& h, const json&, const Done& done) { done(json(h.m_identity.version)); }},
+      {"app.identifier",
+       {},
+       [](H& h, const json&, const Done& done) { done(json(h.m_identity.identifier)); }},
+      {"event.listen", kListenArgs,
+       [](H& h, const json& args, const Done& done) {
+         done(json(h.m_events.listen(args["event"].get<std::string>())));
+       }},
+      {"event.unlisten", kUnlistenArgs,
+       [](H& h, const json& args, const Done& done) {
+         h.m_events.unlisten(args["id"].get<int64_t>());
+         done(json(nullptr));
+       }},
+      {"open", kOpenArgs,
+       [](H& h, const json& args, const Done& done) {
+         const auto address = args["path"].get<std::string>();
+         if (!is_external_link(address))
+           return done(Error{"command `open` only opens http, https, mailto and tel addresses"});
+         h.m_engine.open_url(address, [done](Result<void> opened) {
+           opened ? done(json(nullptr)) : done(opened.error());
+         });
+       }},
+      {"read_file_as_base64", kReadFileArgs,
+       [](H& h, const json& args, const Done& done) {
+         h.read_dropped_file(args["filePath"].get<std::string>(), done);
+       }},
+      // Found only while start-up tracing is on (see find()).
+      {"trace.rendered",
+       {},
+       [](H& h, const json&, const Done& done) {
+         h.m_rendered();
+         done(json(nullptr));
+       }},
+  };
+  return table;
 }
 
 void HostOperations::read_dropped_file(const std::string& path, const Done& done) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "core/background_worker.hpp"
 #include "core/drop_grants.hpp"
 #include "core/event_registry.hpp"
+#include "core/operations.hpp"
 #include "platform/engine.hpp"
 
 namespace tessaro::app {
@@ -22,7 +24,8 @@ class HostOperations {
   HostOperations(platform::Engine& engine, AppIdentity identity, std::string window_label);
   ~HostOperations();
 
-  // Start-up tracing: grants the page's "trace.rendered" call, which runs `rendered`.
+  // Start-up tracing: grants the page's "trace.rendered" call, which runs `rendered`. Without
+  // it the operation does not exist for the page.
   void trace_rendering(std::function<void()> rendered) { m_rendered = std::move(rendered); }
 
   // A bridge message {id, name, args}; `reply` gets {id, ok, value|error}.
@@ -35,7 +38,15 @@ class HostOperations {
 
  private:
   using Done = std::function<void(Result<nlohmann::json>)>;
-  void run(const std::string& name, const nlohmann::json& args, const Done& done);
+  // One operation the page may call: its name, its named arguments and what carries it out.
+  struct Operation {
+    std::string_view name;
+    std::span<const ArgSpec> args;
+    void (*handler)(HostOperations& host, const nlohmann::json& args, const Done& done);
+  };
+  static std::span<const Operation> operations();
+  const Operation* find(std::string_view name) const;
+
   void read_dropped_file(const std::string& path, const Done& done);
 
   platform::Engine& m_engine;

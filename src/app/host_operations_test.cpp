@@ -55,6 +55,26 @@ TEST_F(HostOperationsTest, WindowOperationsReachTheWindow) {
   EXPECT_EQ(call("app.name")["value"], "Tessaro");
 }
 
+TEST_F(HostOperationsTest, OnlyTheMainWindowMayCallAndOnlyWhatTheInterfaceUses) {
+  for (const char* name :
+       {"window.is_maximized", "window.is_minimized", "window.is_focused", "window.is_visible",
+        "window.title", "window.inner_size", "window.outer_size", "window.outer_position",
+        "window.scale_factor", "app.name", "app.version", "app.identifier"})
+    EXPECT_EQ(call(name)["ok"], true) << name;
+  // The window record is fixed at build time: no setters exist for the page.
+  for (const char* name : {"window.set_title", "window.set_size", "shell.execute"})
+    EXPECT_EQ(call(name, {{"title", "x"}, {"width", 1}, {"height", 1}})["error"],
+              std::string("unknown operation `") + name + "`");
+
+  tessaro::app::HostOperations popup(m_engine, {"Tessaro", "0.1.0", "x"}, "popup");
+  json answer;
+  popup.handle_message(R"({"id":1,"name":"window.close","args":{}})",
+                       [&](std::string text) { answer = json::parse(text); });
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_NE(answer["error"].get<std::string>().find("not allowed"), std::string::npos);
+  EXPECT_TRUE(m_engine.queued.empty());
+}
+
 TEST_F(HostOperationsTest, CloseAnswersBeforeTheWindowGoes) {
   json answer = call("window.close");
   EXPECT_EQ(answer["ok"], true);

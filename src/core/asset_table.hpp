@@ -32,7 +32,6 @@ class AssetTable {
 
   const AssetEntry* find(std::string_view key) const;
   size_t size() const { return m_entries.size(); }
-  std::span<const AssetEntry> entries() const { return m_entries; }
 
   // Answers a request path (no query): the file, or the HTML document for any other path.
   Result<Asset> serve(std::string_view request_path) const;

@@ -16,22 +16,16 @@ struct ArgSpec {
   bool required = true;
 };
 
-// A host operation the page may call by name, with the named arguments it takes.
-struct OperationSpec {
-  std::string_view name;
-  std::span<const ArgSpec> args;
-};
+// Whether the window with this label holds grants at all: the main window holds every
+// operation the host offers, any other window none.
+bool holds_grants(std::string_view window_label);
 
-// Every operation the host knows, granted or not.
-std::span<const OperationSpec> known_operations();
-const OperationSpec* find_operation(std::string_view name);
-
-// Whether the window with this label may call the operation. Only "main" holds grants.
-bool is_granted(std::string_view window_label, std::string_view operation);
-
-// Checks a call before it runs: the operation exists, the window holds its grant, and every
+// Checks a call of a known operation before it runs: the window holds grants and every
 // argument is present with the right type. The error texts name the operation and argument.
 Result<void> check_call(std::string_view window_label, std::string_view operation,
-                        const nlohmann::json& args);
+                        std::span<const ArgSpec> arg_specs, const nlohmann::json& args);
+
+// The refusal of an operation the host does not offer to the page.
+Error unknown_operation(std::string_view operation);
 
 }  // namespace tessaro

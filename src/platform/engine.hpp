@@ -121,8 +121,6 @@ class Engine {
   void unmaximize() { unmaximize_impl(); }
   void minimize() { minimize_impl(); }
   void close() { close_impl(); }
-  void set_title(const std::string& title) { set_title_impl(title); }
-  void set_size(Size size) { set_size_impl(size); }
   // Starts a native move with the pointer button that is still held over the web view.
   Result<void> start_dragging() { return start_dragging_impl(); }
 
@@ -157,8 +155,6 @@ class Engine {
   virtual void unmaximize_impl() = 0;
   virtual void minimize_impl() = 0;
   virtual void close_impl() = 0;
-  virtual void set_title_impl(const std::string& title) = 0;
-  virtual void set_size_impl(Size size) = 0;
   virtual Result<void> start_dragging_impl() = 0;
 
   virtual void open_url_impl(const std::string& url, DoneFn done) = 0;

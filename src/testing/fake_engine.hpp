@@ -67,8 +67,6 @@ class FakeEngine final : public platform::Engine {
   void unmaximize_impl() override { maximized = false; }
   void minimize_impl() override { minimized = true; }
   void close_impl() override { closed = true; }
-  void set_title_impl(const std::string&) override {}
-  void set_size_impl(platform::Size) override {}
   Result<void> start_dragging_impl() override {
     if (!button_held) return Error{"no primary button is held over the window"};
     return {};

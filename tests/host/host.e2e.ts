@@ -70,7 +70,9 @@ describe('desktop program', () => {
         (error: Error) => error.message,
       );
     expect(await refusal('no.such.operation')).toMatch(/unknown operation `no\.such\.operation`/);
-    expect(await refusal('window.set_title', { title: 'x' })).toMatch(/not allowed/);
+    expect(await refusal('window.set_title', { title: 'x' })).toMatch(
+      /unknown operation `window\.set_title`/,
+    );
     const missing = await refusal('read_file_as_base64', {});
     expect(missing).toContain('`filePath`');
     expect(missing).toContain('`read_file_as_base64`');

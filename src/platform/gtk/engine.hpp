@@ -47,8 +47,6 @@ class GtkEngine final : public Engine {
   void unmaximize_impl() override;
   void minimize_impl() override;
   void close_impl() override;
-  void set_title_impl(const std::string& title) override;
-  void set_size_impl(Size size) override;
   Result<void> start_dragging_impl() override;
 
   void open_url_impl(const std::string& url, DoneFn done) override;

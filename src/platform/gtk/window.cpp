@@ -155,12 +155,4 @@ void GtkEngine::close_impl() {
   if (m_window) gtk_window_close(m_window);
 }
 
-void GtkEngine::set_title_impl(const std::string& title) {
-  if (m_window) gtk_window_set_title(m_window, title.c_str());
-}
-
-void GtkEngine::set_size_impl(Size size) {
-  if (m_window) gtk_window_resize(m_window, size.width, size.height);
-}
-
 }  // namespace tessaro::platform::gtk
