@@ -4,6 +4,7 @@ import type { Value } from 'platejs';
 import { editorOptions } from './plugins';
 import { openedValue, withoutTransient, type DocumentValue } from './documentFormat';
 import { EditorOverlays } from './EditorOverlays';
+import { BlockMenu, useBlockMenu } from './menus/BlockMenu';
 import './editor.css';
 
 export interface DocumentEditorProps {
@@ -50,17 +51,27 @@ export default function DocumentEditor({ viewId, value, onChange }: DocumentEdit
         onChangeRef.current(cleaned);
       }}
     >
-      <div className="nb-scroll-area" data-testid="document-editor">
-        <div id="scroll_container" className="nb-scroll-container">
-          <PlateContent
-            className="nb-editable"
-            autoFocus
-            spellCheck={false}
-            data-view-id={viewId}
-          />
-          <EditorOverlays />
-        </div>
-      </div>
+      <EditorSurface viewId={viewId} />
     </Plate>
+  );
+}
+
+/** The scroll area, the editable page and the pop-ups over it. */
+function EditorSurface({ viewId }: { viewId: string }) {
+  const { menu, setMenu, onContextMenu } = useBlockMenu();
+  return (
+    <div className="nb-scroll-area" data-testid="document-editor">
+      <div id="scroll_container" className="nb-scroll-container">
+        <PlateContent
+          className="nb-editable"
+          autoFocus
+          spellCheck={false}
+          data-view-id={viewId}
+          onContextMenu={onContextMenu}
+        />
+        <EditorOverlays />
+        <BlockMenu menu={menu} onClose={() => setMenu(null)} />
+      </div>
+    </div>
   );
 }

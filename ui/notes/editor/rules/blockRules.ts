@@ -1,4 +1,5 @@
 import { PathApi, type SlateEditor } from 'platejs';
+import { newElementId } from '../documentFormat';
 import { deleteOffsets, type TypingContext } from './textContext';
 
 export type { TypingContext };
@@ -86,11 +87,22 @@ const codeFenceRule: TypedRule = {
   },
 };
 
+/** "+ " makes a toggle, which starts open (its open state needs the element's id). */
 const toggleRule: TypedRule = {
   name: 'toggle',
   apply: (ctx) => {
+    const { editor, blockPath } = ctx;
     if (ctx.char !== ' ' || ctx.before !== '+') return false;
-    setBlockType(ctx.editor, ctx, 'toggle', 1);
+    setBlockType(editor, ctx, 'toggle', 1);
+    let id = (editor.api.node(blockPath)![0] as { id?: string }).id;
+    if (!id) {
+      id = newElementId();
+      editor.tf.setNodes({ id }, { at: blockPath });
+    }
+    const toggle = (
+      editor.api as { toggle?: { toggleIds: (ids: string[], open: boolean) => void } }
+    ).toggle;
+    toggle?.toggleIds([id], true);
     return true;
   },
 };

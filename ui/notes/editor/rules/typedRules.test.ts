@@ -83,6 +83,16 @@ describe('typed formatting rules', () => {
     ]);
   });
 
+  it('a typed toggle starts open', () => {
+    const editor = headlessEditor();
+    typeText(editor, '+ ');
+    const id = editor.children[0].id as string;
+    expect(id).toMatch(/^[0-9a-z]{1,5}$/);
+    expect((editor.getOptions({ key: 'toggle' }) as { openIds: Set<string> }).openIds.has(id)).toBe(
+      true,
+    );
+  });
+
   it('types plain text after a closed mark', () => {
     const editor = headlessEditor();
     typeText(editor, '**b** x');
