@@ -1,0 +1,69 @@
+#include "scheme_router.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "content_policy.hpp"
+
+namespace tessaro::generated {
+std::span<const AssetEntry> fixture_assets();
+}
+
+namespace {
+
+using tessaro::platform::SchemeRequest;
+
+// A GET of one path that keeps the answer it gets.
+class Request final : public SchemeRequest {
+ public:
+  explicit Request(std::string path) : m_path(std::move(path)) {}
+  const std::string& method() const override { return m_method; }
+  const std::string& path() const override { return m_path; }
+  const std::string& query() const override { return m_empty; }
+  const std::map<std::string, std::string>& headers() const override { return m_headers; }
+  const std::string& body() const override { return m_empty; }
+  void respond(Response response) override { answer = std::move(response); }
+
+  std::optional<std::string> header(const std::string& name) const {
+    for (const auto& [key, value] : answer->headers)
+      if (key == name) return value;
+    return std::nullopt;
+  }
+
+  std::optional<Response> answer;
+
+ private:
+  std::string m_method = "GET";
+  std::string m_path;
+  std::string m_empty;
+  std::map<std::string, std::string> m_headers;
+};
+
+TEST(SchemeRouter, DocumentsAndOnlyDocumentsCarryTheContentPolicy) {
+  const tessaro::AssetTable assets(tessaro::generated::fixture_assets());
+  const tessaro::app::SchemeRouter router(assets, nullptr);
+  struct Case {
+    const char* path;
+    bool policy;
+  } cases[] = {
+      {"/", true},
+      {"/login", true},  // any other path answers the document
+      {"/guide/", true},
+      {"/assets/app-1a2b.js", false},
+      {"/assets/bytes.bin", false},
+  };
+  for (const auto& c : cases) {
+    auto request = std::make_shared<Request>(c.path);
+    router.handle(request);
+    ASSERT_TRUE(request->answer) << c.path;
+    EXPECT_EQ(request->answer->status, 200) << c.path;
+    auto policy = request->header("Content-Security-Policy");
+    EXPECT_EQ(policy.has_value(), c.policy) << c.path;
+    if (policy) {
+      EXPECT_EQ(*policy, tessaro::assets::build_content_security_policy());
+    }
+  }
+}
+
+}  // namespace
