@@ -65,6 +65,10 @@ int main() {
     service::Config config;
     config.data_dir = folder;
     config.code_sender = std::make_shared<embedded::NotifyCodeSender>();
+    // A model server on this machine or the local network is normal for a desktop user, and the
+    // program has one user, who may use every vendor slot.
+    config.allow_private_vendors = true;
+    config.vendor_calls_per_user = config.vendor_calls;
     return service::Service::open(std::move(config));
   });
   api = [&service](std::shared_ptr<platform::SchemeRequest> request) {
