@@ -18,6 +18,7 @@ import { columnPlugins } from './blocks/columns';
 import { tocPlugins } from './blocks/toc';
 import { togglePlugins } from './blocks/toggle';
 import { mediaPlugins } from './blocks/media';
+import { CursorOverlayPlugin } from './cursorOverlay';
 import { markPlugins } from './marks';
 import { DocumentFormatPlugin, DocumentNodeIdPlugin } from './documentFormat';
 import { TypedRulesPlugin } from './rules/typedRules';
@@ -34,6 +35,7 @@ export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   ...mediaPlugins,
   ...linkPlugins,
   LinkFormPlugin,
+  CursorOverlayPlugin,
   DateChipPlugin,
   MentionPlugin,
   ...markPlugins,
