@@ -83,6 +83,20 @@ describe('keys in text', () => {
     expect(types(editor.children)).toEqual(['p', 'p']);
   });
 
+  it('Tab in a code block indents its line by two spaces; elsewhere it raises the indent level', () => {
+    const code = headlessEditor([
+      { type: 'code_block', children: [{ type: 'code_line', children: [{ text: 'x' }] }] },
+    ]);
+    code.tf.select(code.api.start([0])!);
+    code.tf.tab({ reverse: false });
+    expect(code.api.string([0])).toBe('  x');
+    const text = headlessEditor([{ type: 'p', children: [{ text: 'x' }] }]);
+    text.tf.tab({ reverse: false });
+    expect(text.children[0].indent).toBe(1);
+    text.tf.tab({ reverse: true });
+    expect('indent' in text.children[0]).toBe(false);
+  });
+
   it('Ctrl+Enter and Ctrl+Shift+Enter add a paragraph after or before the top-level block', () => {
     const editor = headlessEditor([{ type: 'h1', children: [{ text: 'T' }] }]);
     insertParagraphBeside(editor, false);

@@ -25,6 +25,8 @@ import { TypedRulesPlugin } from './rules/typedRules';
 
 /** Every capability of the editor, one entry (or group) per file. */
 export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
+  // Later entries act on a key first: Tab in code blocks and tables must win over indenting.
+  ...listPlugins,
   ...basicBlockPlugins,
   ...codeBlockPlugins,
   ActionItemPlugin,
@@ -39,7 +41,6 @@ export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   DateChipPlugin,
   MentionPlugin,
   ...markPlugins,
-  ...listPlugins,
   ...htmlPastePlugins,
   MarkdownPastePlugin,
   TrailingBlockPlugin,
