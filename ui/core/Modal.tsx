@@ -1,22 +1,34 @@
 import type { ReactNode } from 'react';
 
-interface ChatModalProps {
+interface ModalProps {
   titleId: string;
   title: string;
   /** Size and layout of the box; the frame adds the white card look. */
   className: string;
   onClose: () => void;
+  /**
+   * When given, the box is a form: Enter in a field or a submit button calls this, and Escape
+   * closes.
+   */
+  onSubmit?: () => void;
   children: ReactNode;
 }
 
-/** The chat section's dialogs: a click on the dimmed backdrop closes them. */
-export default function ChatModal({
+/** A dialog over a dimmed backdrop; a click on the backdrop closes it. */
+export default function Modal({
   titleId,
   title,
   className,
   onClose,
+  onSubmit,
   children,
-}: ChatModalProps) {
+}: ModalProps) {
+  const heading = (
+    <h2 id={titleId} className="mb-4 text-lg font-semibold text-gray-900">
+      {title}
+    </h2>
+  );
+  const boxClass = `${className} rounded-lg bg-white p-6 shadow-xl`;
   return (
     <div
       className="fixed inset-0 z-50 flex items-center justify-center bg-black/50"
@@ -24,17 +36,29 @@ export default function ChatModal({
         if (event.target === event.currentTarget) onClose();
       }}
     >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        className={`${className} rounded-lg bg-white p-6 shadow-xl`}
-      >
-        <h2 id={titleId} className="mb-4 text-lg font-semibold text-gray-900">
-          {title}
-        </h2>
-        {children}
-      </div>
+      {onSubmit ? (
+        <form
+          role="dialog"
+          aria-modal="true"
+          aria-labelledby={titleId}
+          className={boxClass}
+          onSubmit={(event) => {
+            event.preventDefault();
+            onSubmit();
+          }}
+          onKeyDown={(event) => {
+            if (event.key === 'Escape') onClose();
+          }}
+        >
+          {heading}
+          {children}
+        </form>
+      ) : (
+        <div role="dialog" aria-modal="true" aria-labelledby={titleId} className={boxClass}>
+          {heading}
+          {children}
+        </div>
+      )}
     </div>
   );
 }

@@ -7,7 +7,7 @@ import { getModelTypeList } from '../../models/modelTypeSlice';
 import { updateChatModel } from '../chatOperations';
 import { closeModelDialog } from '../chatSlice';
 import { buildModelGroups, type ModelEntry } from './modelGroups';
-import ChatModal from '../ChatModal';
+import Modal from '../../core/Modal';
 
 /** Chooses the open conversation's model among the user's enabled models, by type. */
 export default function ModelPicker({ currentModelName }: { currentModelName: string }) {
@@ -57,7 +57,7 @@ export default function ModelPicker({ currentModelName }: { currentModelName: st
   };
 
   return (
-    <ChatModal
+    <Modal
       titleId="model-picker-title"
       title="选择模型"
       className="flex max-h-[80vh] w-full max-w-3xl flex-col overflow-y-auto"
@@ -109,6 +109,6 @@ export default function ModelPicker({ currentModelName }: { currentModelName: st
           关闭
         </button>
       </div>
-    </ChatModal>
+    </Modal>
   );
 }
