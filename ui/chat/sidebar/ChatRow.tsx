@@ -1,4 +1,5 @@
 import { memo } from 'react';
+import MenuEntry from '../../core/MenuEntry';
 import type { ModelType } from '../../models/modelTypeSlice';
 import { modelTypeIcon } from '../../models/modelTypeIcon';
 import type { ChatSummary } from '../chatSlice';
@@ -94,30 +95,6 @@ function ChatRow({
         </div>
       )}
     </li>
-  );
-}
-
-function MenuEntry({
-  icon,
-  danger = false,
-  onClick,
-  children,
-}: {
-  icon: React.ReactNode;
-  danger?: boolean;
-  onClick: () => void;
-  children: React.ReactNode;
-}) {
-  return (
-    <button
-      type="button"
-      role="menuitem"
-      className={`flex w-full items-center gap-2 px-3 py-1.5 text-left text-sm hover:bg-gray-100 ${danger ? 'text-red-600' : 'text-gray-700'}`}
-      onClick={onClick}
-    >
-      {icon}
-      {children}
-    </button>
   );
 }
 

@@ -1,4 +1,5 @@
-import { memo, type ReactNode } from 'react';
+import { memo } from 'react';
+import MenuEntry from '../../core/MenuEntry';
 import { DocumentGlyph } from '../../core/frameGlyphs';
 import { BinGlyph, DotsGlyph, PencilGlyph, StarGlyph } from '../../core/menuGlyphs';
 import type { PageEntry } from '../noteTypes';
@@ -86,32 +87,6 @@ function DocumentLine({
         </div>
       )}
     </li>
-  );
-}
-
-function MenuEntry({
-  icon,
-  danger = false,
-  onClick,
-  children,
-}: {
-  icon: ReactNode;
-  danger?: boolean;
-  onClick: () => void;
-  children: ReactNode;
-}) {
-  return (
-    <button
-      type="button"
-      role="menuitem"
-      className={`flex w-full items-center gap-2 px-3 py-1.5 text-left text-sm hover:bg-gray-100 ${
-        danger ? 'text-red-600' : 'text-gray-700'
-      }`}
-      onClick={onClick}
-    >
-      {icon}
-      {children}
-    </button>
   );
 }
 
