@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { embedFor } from './embeds';
+import { EMBED_FRAME_ORIGINS, embedFor } from './embeds';
 import { safeImageUrl } from './media';
 
 describe('embedded media addresses', () => {
@@ -20,8 +20,38 @@ describe('embedded media addresses', () => {
     expect(embedFor(url)).toMatchObject({ kind: 'frame', src });
   });
 
-  it('shows an X post as a link, fetching nothing', () => {
-    expect(embedFor('https://x.com/a/status/123')).toMatchObject({ kind: 'link' });
+  it.each([
+    ['https://x.com/a/status/123', '123'],
+    ['https://twitter.com/someone/status/1460323737035677698?s=20', '1460323737035677698'],
+    ['https://mobile.twitter.com/a/status/42/photo/1', '42'],
+    ['https://x.com/i/web/status/77', '77'],
+  ])('shows the X post %s in the frame of X embed page', (url, id) => {
+    expect(embedFor(url)).toEqual({
+      kind: 'post',
+      provider: 'twitter',
+      id,
+      src: `https://platform.twitter.com/embed/Tweet.html?id=${id}&dnt=true`,
+    });
+  });
+
+  it.each([
+    'https://x.com/a',
+    'https://x.com/a/status/',
+    'https://x.com/a/status/12ab',
+    'https://evil.com/x.com/a/status/1',
+  ])('%s is not a post', (url) => expect(embedFor(url)).toBeNull());
+
+  it('names the origin of every frame it embeds', () => {
+    const urls = [
+      'https://youtu.be/dQw4w9WgXcQ',
+      'https://vimeo.com/76979871',
+      'https://v.youku.com/v_show/id_XNTk2NjY0ODQ0.html',
+      'https://dai.ly/x7tgad0',
+      'https://coub.com/view/1ab2cd',
+      'https://x.com/a/status/1',
+    ];
+    const origins = urls.map((url) => new URL(embedFor(url)!.src).origin);
+    expect([...EMBED_FRAME_ORIGINS].sort()).toEqual([...new Set(origins)].sort());
   });
 
   it.each([

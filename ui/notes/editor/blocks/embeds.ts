@@ -1,6 +1,20 @@
 export type Embed =
   | { kind: 'frame'; provider: string; src: string; ratio: string }
-  | { kind: 'link'; provider: string; src: string };
+  | { kind: 'post'; provider: 'twitter'; id: string; src: string };
+
+/**
+ * Every origin whose pages the media embeds below load in frames. The content policy's frame-src
+ * and the host's sub-frame rule are built from this list, so it must name exactly the origins of
+ * the `src` addresses `embedFor` returns.
+ */
+export const EMBED_FRAME_ORIGINS = [
+  'https://www.youtube.com',
+  'https://player.vimeo.com',
+  'https://player.youku.com',
+  'https://www.dailymotion.com',
+  'https://coub.com',
+  'https://platform.twitter.com',
+] as const;
 
 const httpUrl = (url: unknown): URL | null => {
   if (typeof url !== 'string') return null;
@@ -14,8 +28,8 @@ const httpUrl = (url: unknown): URL | null => {
 
 /**
  * How an embed address is shown: an inline frame of the provider's own player for YouTube, Vimeo,
- * Youku, Dailymotion and Coub; posts of X as a link to the post (nothing is fetched from the
- * provider until the user follows it); nothing for other addresses or schemes.
+ * Youku, Dailymotion and Coub; posts of X in a frame of X's own embed page (its script runs
+ * there, never in our page); nothing for other addresses or schemes.
  */
 export function embedFor(url: unknown): Embed | null {
   const u = httpUrl(url);
@@ -79,8 +93,17 @@ export function embedFor(url: unknown): Embed | null {
       ratio: '1 / 1',
     };
   }
-  if ((host === 'twitter.com' || host === 'x.com') && /\/status\/\d+/.test(path)) {
-    return { kind: 'link', provider: 'twitter', src: u.toString() };
+  if (
+    (host === 'twitter.com' || host === 'x.com' || host === 'mobile.twitter.com') &&
+    (m = path.match(/^\/(?:\w+\/|i\/web\/)?status(?:es)?\/(\d{1,20})(?:\/|$)/))
+  ) {
+    // dnt: the embed page is asked not to use the view for personalisation.
+    return {
+      kind: 'post',
+      provider: 'twitter',
+      id: m[1],
+      src: `https://platform.twitter.com/embed/Tweet.html?id=${m[1]}&dnt=true`,
+    };
   }
   return null;
 }

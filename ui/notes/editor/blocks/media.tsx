@@ -2,6 +2,7 @@ import { ImagePlugin, MediaEmbedPlugin } from '@platejs/media/react';
 import { NodeApi, type TElement } from 'platejs';
 import { PlateElement, type PlateElementProps, useFocused, useSelected } from 'platejs/react';
 import { embedFor } from './embeds';
+import { XPost } from './XPost';
 
 /** Image sources that may be shown: http(s) addresses and data URLs of images. */
 export const safeImageUrl = (url: unknown) =>
@@ -61,11 +62,7 @@ function MediaEmbedElement(props: PlateElementProps) {
           />
         </div>
       )}
-      {embed?.kind === 'link' && (
-        <a className="nb-link" href={embed.src} target="_blank" rel="noopener noreferrer">
-          {embed.src}
-        </a>
-      )}
+      {embed?.kind === 'post' && <XPost key={embed.src} src={embed.src} id={embed.id} />}
     </Figure>
   );
 }
