@@ -1,12 +1,26 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 
-// An OpenAI-compatible vendor on loopback for the chat tests. What it answers depends on the
-// last user message: "SLOW" holds the answer back for `slowMs`, "FAIL" answers HTTP 500;
-// a question registered in `answers` gets the answer given there; anything else gets the
-// Markdown answer below (a Python code block and TeX). Requests for a conversation title get a
-// short title. Every other request (not a completion) is recorded in `strayRequests`: a page
-// that fetched an address pointing here would show up there.
+// An OpenAI-compatible vendor on loopback for the browser tests (POST …/v1/chat/completions).
+// What it answers depends on the last user message: "SLOW" holds the answer back for `slowMs`,
+// "FAIL" answers HTTP 500, "KEY_REFUSED" answers HTTP 401; a question registered in `answers`
+// (exact text) or matched by an entry of `scripts` (the first whose `contains` occurs in the last
+// user message) gets the answer given there; anything else gets the Markdown answer below (a
+// Python code block and TeX). Requests for a conversation title get a short title. Every other
+// request (not a completion) is recorded in `strayRequests`: a page that fetched an address
+// pointing here would show up there.
+//
+// A request with `"stream": true` (the writing assistant's) is answered as server-sent events:
+// the answer in pieces of `chunkChars` characters, `chunkDelayMs` apart, each as
+// `data: {"choices":[{"index":0,"delta":{"content":"…"},"finish_reason":null}]}`, then a chunk
+// with `"finish_reason":"stop"` and `usage`, then `data: [DONE]`. Words in the last user message
+// choose a broken stream instead: "STREAM_BREAK" closes the connection after two pieces,
+// "MALFORMED" sends an event that is not JSON after the first piece, "HANG" sends one piece and
+// then nothing until the test ends (the service's idle time-out must end it).
+//
+//   const vendor = await startFakeVendor({ chunkDelayMs: 50 });
+//   vendor.scripts.push({ contains: 'Continue writing AFTER', content: '下一句话。' });
+//   // store vendor.baseUrl as a provider's address; read vendor.requests afterwards
 
 export const ANSWER_MARKDOWN = [
   '这是一个加法函数：',
@@ -27,9 +41,16 @@ export interface FakeVendor {
   /** Base address to store in a provider record ("…/v1"). */
   baseUrl: string;
   /** Bodies of every completion request, in order. */
-  requests: Array<{ model: string; messages: Array<{ role: string; content: unknown }> }>;
+  requests: Array<{
+    model: string;
+    messages: Array<{ role: string; content: unknown }>;
+    stream?: boolean;
+    max_tokens?: number;
+  }>;
   /** Answers by the exact text of the last user message: content and optional reasoning. */
   answers: Map<string, { content: string; reasoning?: string }>;
+  /** Answers for a last user message containing `contains`; the first match wins. */
+  scripts: Array<{ contains: string; content: string; reasoning?: string }>;
   /** Method and address of every request that was not a completion request. */
   strayRequests: string[];
   close(): Promise<void>;
@@ -67,11 +88,71 @@ function send(res: ServerResponse, status: number, body: unknown) {
   res.end(JSON.stringify(body));
 }
 
-export async function startFakeVendor({ slowMs = 8000 } = {}): Promise<FakeVendor> {
+function sseEvent(res: ServerResponse, data: unknown) {
+  res.write(`data: ${typeof data === 'string' ? data : JSON.stringify(data)}\n\n`);
+}
+
+function streamChunk(model: string, delta: object, finishReason: string | null = null) {
+  return {
+    id: 'chatcmpl-e2e',
+    object: 'chat.completion.chunk',
+    created: Math.floor(Date.now() / 1000),
+    model,
+    choices: [{ index: 0, delta, finish_reason: finishReason }],
+  };
+}
+
+export async function startFakeVendor({
+  slowMs = 8000,
+  chunkChars = 4,
+  chunkDelayMs = 30,
+} = {}): Promise<FakeVendor> {
   const requests: FakeVendor['requests'] = [];
   const answers: FakeVendor['answers'] = new Map();
+  const scripts: FakeVendor['scripts'] = [];
   const strayRequests: string[] = [];
   const timers = new Set<NodeJS.Timeout>();
+  const later = (ms: number, step: () => void) => {
+    const timer = setTimeout(() => {
+      timers.delete(timer);
+      step();
+    }, ms);
+    timers.add(timer);
+  };
+  // Pieces by characters (code points), so a piece never splits one.
+  const stream = (res: ServerResponse, model: string, content: string, question: string) => {
+    res.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-cache' });
+    const characters = [...content];
+    const pieces: string[] = [];
+    for (let at = 0; at < characters.length; at += chunkChars) {
+      pieces.push(characters.slice(at, at + chunkChars).join(''));
+    }
+    sseEvent(res, streamChunk(model, { role: 'assistant', content: '' }));
+    const send = (index: number) => {
+      if (res.writableEnded || res.destroyed) return;
+      if (question.includes('STREAM_BREAK') && index === 2) return void res.destroy();
+      if (question.includes('MALFORMED') && index === 1) {
+        sseEvent(res, '{"choices": [ not json');
+        return void res.end();
+      }
+      if (question.includes('HANG') && index === 1) return;
+      if (index < pieces.length) {
+        sseEvent(res, streamChunk(model, { content: pieces[index] }));
+        return later(chunkDelayMs, () => send(index + 1));
+      }
+      sseEvent(res, {
+        ...streamChunk(model, {}, 'stop'),
+        usage: {
+          prompt_tokens: 1,
+          completion_tokens: pieces.length,
+          total_tokens: 1 + pieces.length,
+        },
+      });
+      sseEvent(res, '[DONE]');
+      res.end();
+    };
+    send(0);
+  };
   const handle = (req: IncomingMessage, res: ServerResponse, raw: string) => {
     if (req.method !== 'POST' || !req.url?.endsWith('/chat/completions')) {
       strayRequests.push(`${req.method} ${req.url}`);
@@ -87,8 +168,15 @@ export async function startFakeVendor({ slowMs = 8000 } = {}): Promise<FakeVendo
     }
     const lastUser = [...messages].reverse().find((m) => m.role === 'user');
     const question = textOf(lastUser?.content);
-    const scripted = answers.get(question);
-    if (scripted) {
+    const scripted =
+      answers.get(question) ?? scripts.find((script) => question.includes(script.contains));
+    if (question.includes('KEY_REFUSED')) {
+      send(res, 401, {
+        error: { message: 'Incorrect API key provided', type: 'invalid_request_error' },
+      });
+    } else if (body.stream === true && !question.includes('FAIL')) {
+      stream(res, body.model, scripted?.content ?? ANSWER_MARKDOWN, question);
+    } else if (scripted) {
       send(res, 200, completion(body.model, scripted.content, scripted.reasoning));
     } else if (question.includes('FAIL')) {
       send(res, 500, { error: { message: 'vendor exploded', type: 'server_error' } });
@@ -114,6 +202,7 @@ export async function startFakeVendor({ slowMs = 8000 } = {}): Promise<FakeVendo
     baseUrl: `http://127.0.0.1:${port}/v1`,
     requests,
     answers,
+    scripts,
     strayRequests,
     close: () =>
       new Promise((resolve) => {
