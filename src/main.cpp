@@ -95,6 +95,7 @@ int main() {
   engine.set_drop_handler(
       [&operations](const platform::DropEvent& event) { operations.handle_drop(event); });
   engine.set_page_handler([&operations] { operations.page_replaced(); });
+  engine.set_close_request_handler([&operations] { return operations.close_requested(); });
 
   engine.add_document_start_script(std::string(generated::bridge_relay_js()),
                                    platform::ScriptWorld::Host);

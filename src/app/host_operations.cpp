@@ -24,6 +24,23 @@ HostOperations::~HostOperations() = default;
 void HostOperations::page_replaced() {
   m_events.clear();
   m_grants.clear();
+  close_if(m_close.page_replaced());
+}
+
+bool HostOperations::close_requested() {
+  if (m_close.requested(m_events.has_listeners(kCloseRequestedEvent)) != CloseGate::Step::AskPage)
+    return true;
+  emit(kCloseRequestedEvent, json(nullptr));
+  m_engine.dispatch_after(kCloseWait,
+                          [this, alive = std::weak_ptr<bool>(m_alive), wait = m_close.wait()] {
+                            if (!alive.expired()) close_if(m_close.time_limit(wait));
+                          });
+  return false;
+}
+
+void HostOperations::close_if(CloseGate::Step step) {
+  // Later, not inside whatever signal of the window or the web view brought us here.
+  if (step == CloseGate::Step::Close) m_engine.dispatch([&engine = m_engine] { engine.close(); });
 }
 
 void HostOperations::handle_message(std::string_view message, const platform::ReplyFn& reply) {
@@ -135,7 +152,7 @@ std::span<const HostOperations::Operation> HostOperations::operations() {
        [](H& h, const json&, const Done& done) {
          // Answer first: the page's promise settles before the window goes away.
          done(json(nullptr));
-         h.m_engine.dispatch([&engine = h.m_engine] { engine.close(); });
+         h.close_if(h.m_close.page_closes());
        }},
       {"window.start_dragging",
        {},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 
 #include "app/app_config.hpp"
 #include "core/background_worker.hpp"
+#include "core/close_gate.hpp"
 #include "core/drop_grants.hpp"
 #include "core/event_registry.hpp"
 #include "core/operations.hpp"
@@ -36,6 +38,16 @@ class HostOperations {
 
   void emit(std::string_view event, const nlohmann::json& payload);
 
+  // The page's event for a close the user asked for outside the page; it answers by sending its
+  // pending work and then calling "window.close".
+  static constexpr std::string_view kCloseRequestedEvent = "close-requested";
+  // How long the window waits for that answer.
+  static constexpr std::chrono::milliseconds kCloseWait{5000};
+  // The user asked the window to close (window manager, keyboard). True: close now. False: the
+  // page was asked, and the window closes when it answers, when kCloseWait has passed or when
+  // the user asks once more.
+  bool close_requested();
+
  private:
   using Done = std::function<void(Result<nlohmann::json>)>;
   // One operation the page may call: its name, its named arguments and what carries it out.
@@ -48,6 +60,7 @@ class HostOperations {
   const Operation* find(std::string_view name) const;
 
   void read_dropped_file(const std::string& path, const Done& done);
+  void close_if(CloseGate::Step step);
 
   platform::Engine& m_engine;
   AppIdentity m_identity;
@@ -55,6 +68,9 @@ class HostOperations {
   EventRegistry m_events;
   DropGrants m_grants;
   std::function<void()> m_rendered;
+  CloseGate m_close;
+  // Expires with this object, so that a time limit still pending does nothing afterwards.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   // Last, so that it is ended (and the read in hand finished) before the members it reports to.
   std::unique_ptr<BackgroundWorker> m_reader;
 };

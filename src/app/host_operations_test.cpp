@@ -263,3 +263,86 @@ TEST_F(HostOperationsTest, EventsReachOnlyListenedEventsUntilUnlistenedOrReplace
 }
 
 }  // namespace
+
+// A close the user asks for through the window manager, as the window reports it.
+class CloseRequestTest : public HostOperationsTest {
+ protected:
+  CloseRequestTest() {
+    m_engine.set_close_request_handler([this] { return m_operations.close_requested(); });
+  }
+  void follow_close_requests() {
+    ASSERT_EQ(call("event.listen", {{"event", "close-requested"}})["ok"], true);
+  }
+  bool asked_page() const {
+    return !m_engine.scripts.empty() &&
+           m_engine.scripts.back().find(R"("event":"close-requested")") != std::string::npos;
+  }
+  // Dispatched work (the close itself) runs.
+  void settle() { m_engine.run_queued(); }
+};
+
+TEST_F(CloseRequestTest, APageThatFollowsNoRequestsClosesAtOnce) {
+  m_engine.request_close();
+  EXPECT_TRUE(m_engine.closed);
+  EXPECT_TRUE(m_engine.scripts.empty());
+  EXPECT_TRUE(m_engine.delayed.empty());
+}
+
+TEST_F(CloseRequestTest, ThePageIsAskedAndClosesWhenItsWorkIsSent) {
+  follow_close_requests();
+  m_engine.request_close();
+  settle();
+  EXPECT_FALSE(m_engine.closed);
+  EXPECT_TRUE(asked_page());
+  ASSERT_EQ(m_engine.delayed.size(), 1u);
+  EXPECT_EQ(m_engine.delayed[0].first, tessaro::app::HostOperations::kCloseWait);
+
+  EXPECT_EQ(call("window.close")["ok"], true);
+  settle();
+  EXPECT_TRUE(m_engine.closed);
+}
+
+TEST_F(CloseRequestTest, APageThatDoesNotAnswerIsClosedAfterTheLimit) {
+  follow_close_requests();
+  m_engine.request_close();
+  settle();
+  EXPECT_FALSE(m_engine.closed);
+  m_engine.delayed.at(0).second();
+  settle();
+  EXPECT_TRUE(m_engine.closed);
+}
+
+TEST_F(CloseRequestTest, ASecondRequestClosesAtOnce) {
+  follow_close_requests();
+  m_engine.request_close();
+  settle();
+  EXPECT_FALSE(m_engine.closed);
+  m_engine.request_close();
+  EXPECT_TRUE(m_engine.closed);
+  // Only the one page request: the second close asks no one.
+  EXPECT_EQ(m_engine.scripts.size(), 1u);
+}
+
+TEST_F(CloseRequestTest, AReloadDuringTheWaitCloses) {
+  follow_close_requests();
+  m_engine.request_close();
+  settle();
+  EXPECT_FALSE(m_engine.closed);
+  m_operations.page_replaced();
+  settle();
+  EXPECT_TRUE(m_engine.closed);
+}
+
+TEST_F(CloseRequestTest, ALimitLeftOverAfterTheOperationsAreGoneDoesNothing) {
+  FakeEngine engine;
+  {
+    tessaro::app::HostOperations operations(engine, {"Tessaro", "0.1.0", "x"}, "main");
+    operations.handle_message(
+        R"({"id":1,"name":"event.listen","args":{"event":"close-requested"}})", [](std::string) {});
+    EXPECT_FALSE(operations.close_requested());
+  }
+  ASSERT_EQ(engine.delayed.size(), 1u);
+  engine.delayed[0].second();
+  engine.run_queued();
+  EXPECT_FALSE(engine.closed);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -74,6 +75,9 @@ using MessageHandler = std::function<void(std::string_view message, ReplyFn repl
 using DropHandler = std::function<void(const DropEvent&)>;
 using PageHandler = std::function<void()>;
 using DoneFn = std::function<void(Result<void>)>;
+// Whether a close the user asked for (window manager, keyboard) may happen now; false keeps the
+// window open, and whoever said so closes it later with Engine::close().
+using CloseRequestHandler = std::function<bool()>;
 
 // Where a page script runs: beside the page's own scripts, or in a world of the host's own that
 // shares the document but no script objects with the page. Only the host's world can reach the
@@ -101,6 +105,10 @@ class Engine {
   void set_drop_handler(DropHandler handler) { set_drop_handler_impl(std::move(handler)); }
   // Called whenever a new document replaces the old one (load, reload).
   void set_page_handler(PageHandler handler) { set_page_handler_impl(std::move(handler)); }
+  // Asked whenever the user or the system asks the window to close; without one it closes.
+  void set_close_request_handler(CloseRequestHandler handler) {
+    set_close_request_handler_impl(std::move(handler));
+  }
   void navigate(const std::string& url) { navigate_impl(url); }
   // Runs `script` in the page's world of the main frame, if it shows the own origin.
   void eval(const std::string& script) { eval_impl(script); }
@@ -120,6 +128,7 @@ class Engine {
   void maximize() { maximize_impl(); }
   void unmaximize() { unmaximize_impl(); }
   void minimize() { minimize_impl(); }
+  // Closes the window now, without asking the close request handler.
   void close() { close_impl(); }
   // Starts a native move with the pointer button that is still held over the web view.
   Result<void> start_dragging() { return start_dragging_impl(); }
@@ -128,6 +137,10 @@ class Engine {
   void open_url(const std::string& url, DoneFn done) { open_url_impl(url, std::move(done)); }
   // Runs `fn` on the main thread; callable from any thread.
   void dispatch(std::function<void()> fn) { dispatch_impl(std::move(fn)); }
+  // Runs `fn` on the main thread once `delay` has passed (main thread only).
+  void dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) {
+    dispatch_after_impl(delay, std::move(fn));
+  }
   // Runs the event loop until the window is closed.
   int run() { return run_impl(); }
 
@@ -137,6 +150,7 @@ class Engine {
   virtual void set_message_handler_impl(MessageHandler handler) = 0;
   virtual void set_drop_handler_impl(DropHandler handler) = 0;
   virtual void set_page_handler_impl(PageHandler handler) = 0;
+  virtual void set_close_request_handler_impl(CloseRequestHandler handler) = 0;
   virtual void navigate_impl(const std::string& url) = 0;
   virtual void eval_impl(const std::string& script) = 0;
 
@@ -159,6 +173,7 @@ class Engine {
 
   virtual void open_url_impl(const std::string& url, DoneFn done) = 0;
   virtual void dispatch_impl(std::function<void()> fn) = 0;
+  virtual void dispatch_after_impl(std::chrono::milliseconds delay, std::function<void()> fn) = 0;
   virtual int run_impl() = 0;
 };
 

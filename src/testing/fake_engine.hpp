@@ -2,6 +2,7 @@
 
 // A window and web view that exist only in memory, for tests of the host's logic.
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -26,6 +27,14 @@ class FakeEngine final : public platform::Engine {
   std::vector<std::string> opened;
   std::vector<std::string> scripts;
   std::deque<std::function<void()>> queued;  // dispatched work, run by the test
+  // Work dispatched for later, with its delay; the test runs it when it wants time to pass.
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> delayed;
+  platform::CloseRequestHandler close_request_handler;
+
+  // What the window manager's close does: closes unless the handler keeps the window open.
+  void request_close() {
+    if (!close_request_handler || close_request_handler()) closed = true;
+  }
   std::mutex queue_mutex;
 
   // Runs dispatched work in order until there is none; returns how many ran.
@@ -50,6 +59,9 @@ class FakeEngine final : public platform::Engine {
   void set_message_handler_impl(platform::MessageHandler) override {}
   void set_drop_handler_impl(platform::DropHandler) override {}
   void set_page_handler_impl(platform::PageHandler) override {}
+  void set_close_request_handler_impl(platform::CloseRequestHandler handler) override {
+    close_request_handler = std::move(handler);
+  }
   void navigate_impl(const std::string&) override {}
   void eval_impl(const std::string& script) override { scripts.push_back(script); }
   bool is_maximized_impl() const override { return maximized; }
@@ -78,6 +90,9 @@ class FakeEngine final : public platform::Engine {
   void dispatch_impl(std::function<void()> fn) override {
     std::lock_guard lock(queue_mutex);
     queued.push_back(std::move(fn));
+  }
+  void dispatch_after_impl(std::chrono::milliseconds delay, std::function<void()> fn) override {
+    delayed.emplace_back(delay, std::move(fn));
   }
   int run_impl() override { return 0; }
 };

@@ -2,6 +2,7 @@ import { lazy, Suspense, useEffect, useMemo, useRef } from 'react';
 import { Route, Routes } from 'react-router-dom';
 import { loadUserInfoFromStorage } from '../account/userSlice';
 import AuthGuard from './AuthGuard';
+import { followCloseRequests } from './closeRequests';
 import { highlighter } from './highlighter';
 import { useAppDispatch, useAppSelector } from './hooks';
 import Loading from './Loading';
@@ -43,6 +44,12 @@ export default function App() {
   useEffect(() => {
     void dispatch(loadUserInfoFromStorage());
   }, [dispatch]);
+
+  // A close through the window manager sends pending saves first, like the close button.
+  useEffect(() => {
+    const following = followCloseRequests(windowHandlers.close);
+    return () => void following.then((stop) => stop());
+  }, [windowHandlers]);
 
   useEffect(() => {
     highlighter.init(layout.current);

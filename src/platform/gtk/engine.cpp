@@ -46,6 +46,17 @@ void GtkEngine::dispatch_impl(std::function<void()> fn) {
       task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+void GtkEngine::dispatch_after_impl(std::chrono::milliseconds delay, std::function<void()> fn) {
+  auto* task = new std::function<void()>(std::move(fn));
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 int GtkEngine::run_impl() {
   if (m_destroyed) return 0;
   m_running = true;

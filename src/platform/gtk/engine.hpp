@@ -29,6 +29,7 @@ class GtkEngine final : public Engine {
   void set_message_handler_impl(MessageHandler handler) override;
   void set_drop_handler_impl(DropHandler handler) override;
   void set_page_handler_impl(PageHandler handler) override;
+  void set_close_request_handler_impl(CloseRequestHandler handler) override;
   void navigate_impl(const std::string& url) override;
   void eval_impl(const std::string& script) override;
 
@@ -51,6 +52,7 @@ class GtkEngine final : public Engine {
 
   void open_url_impl(const std::string& url, DoneFn done) override;
   void dispatch_impl(std::function<void()> fn) override;
+  void dispatch_after_impl(std::chrono::milliseconds delay, std::function<void()> fn) override;
   int run_impl() override;
 
  private:
@@ -74,6 +76,7 @@ class GtkEngine final : public Engine {
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
 
   GtkWindow* m_window = nullptr;
@@ -86,6 +89,8 @@ class GtkEngine final : public Engine {
   bool m_running = false;
   bool m_destroyed = false;
   PageHandler m_page_handler;
+  CloseRequestHandler m_close_request_handler;
+  bool m_closing = false;  // the host itself closes the window: no one is asked
   std::unique_ptr<GtkSchemeHandler> m_scheme_handler;
   std::unique_ptr<GtkScriptBridge> m_bridge;
   std::unique_ptr<GtkDragDrop> m_drag_drop;

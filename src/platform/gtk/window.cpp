@@ -43,7 +43,19 @@ void GtkEngine::create_window(const WindowConfig& config) {
     g_object_unref(icon);
   }
   if (config.maximized) gtk_window_maximize(m_window);
+  g_signal_connect(m_window, "delete-event", G_CALLBACK(&GtkEngine::on_delete), this);
   g_signal_connect(m_window, "destroy", G_CALLBACK(&GtkEngine::on_destroy), this);
+}
+
+void GtkEngine::set_close_request_handler_impl(CloseRequestHandler handler) {
+  m_close_request_handler = std::move(handler);
+}
+
+// The window manager's close (its button, Alt+F4, a close from a task bar) arrives here.
+gboolean GtkEngine::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* engine = static_cast<GtkEngine*>(self);
+  if (engine->m_closing || !engine->m_close_request_handler) return FALSE;
+  return engine->m_close_request_handler() ? FALSE : TRUE;
 }
 
 void GtkEngine::track_presses() {
@@ -152,7 +164,9 @@ void GtkEngine::minimize_impl() {
 }
 
 void GtkEngine::close_impl() {
-  if (m_window) gtk_window_close(m_window);
+  if (!m_window) return;
+  m_closing = true;
+  gtk_window_close(m_window);
 }
 
 }  // namespace tessaro::platform::gtk
