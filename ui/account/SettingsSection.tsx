@@ -1,4 +1,5 @@
-import { useState, type ReactElement } from 'react';
+import { useEffect, useState, type ReactElement } from 'react';
+import { useSearchParams } from 'react-router-dom';
 import { Toaster } from 'react-hot-toast';
 import ConfirmDialog from '../core/ConfirmDialog';
 import ModelConfigPage from '../models/ModelConfigPage';
@@ -19,13 +20,32 @@ const NAVIGATION: { id: SettingsPageId; title: string; glyph: () => ReactElement
 
 export const SETTINGS_TOAST_MS = 1000;
 
+// Another section can open a given page ("/?settings=providerConfig"); the request is taken
+// once, so coming back later starts at the profile page as usual.
+const PAGE_PARAM = 'settings';
+
+/** The address that opens the settings section at `page` once it is shown. */
+export function settingsPageAddress(page: SettingsPageId): string {
+  return `/?${PAGE_PARAM}=${page}`;
+}
+
+function requestedPage(value: string | null): SettingsPageId | undefined {
+  return NAVIGATION.find((entry) => entry.id === value)?.id;
+}
+
 /**
  * The settings section: its navigation, one page at a time, its own toast area and the
  * sign-out confirmation. Its state lives only while it is shown, so coming back starts at
  * the profile page.
  */
 export default function SettingsSection() {
-  const [active, setActive] = useState<SettingsPageId>('profile');
+  const [params, setParams] = useSearchParams();
+  const [active, setActive] = useState<SettingsPageId>(
+    () => requestedPage(params.get(PAGE_PARAM)) ?? 'profile',
+  );
+  useEffect(() => {
+    if (params.has(PAGE_PARAM)) setParams({}, { replace: true });
+  }, [params, setParams]);
   const [confirmOpen, setConfirmOpen] = useState(false);
   const signOut = useSignOut();
 

@@ -4,6 +4,7 @@ import toast from 'react-hot-toast';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderWithProviders } from '../test/renderWithProviders';
 import ChatPage from './ChatPage';
+import { NO_MODEL_NOTICE, NO_MODEL_SEND_FAILURE, OPEN_PROVIDER_PAGE } from './modelAvailability';
 import { summary, chatPreload } from './testing/chatState';
 import { deferred, fakeChatService } from './testing/fakeChatService';
 
@@ -11,7 +12,19 @@ let service: ReturnType<typeof fakeChatService>;
 let toastError: ReturnType<typeof vi.spyOn>;
 let toastSuccess: ReturnType<typeof vi.spyOn>;
 
+const model = (model_id: number, model_label: string, model_type = 'openai') => ({
+  model_id,
+  model_label,
+  model_value: model_label,
+  model_type,
+  model_provider: 'p',
+});
+
+// The signed-in user has the default model unless a test gives another list.
+let userModels: unknown[] = [];
+
 const listReplies = (path: string) => {
+  if (path.endsWith('get_model_list')) return { Status: 200, Models: userModels };
   if (path.endsWith('get_chat_history')) return { Status: 200, Chats: [summary(1), summary(2)] };
   if (path.endsWith('get_favorite_chats')) return { Status: 200, FavoriteChats: [] };
   if (path.endsWith('get_model_type_list')) return { Status: 200, ModelTypes: [] };
@@ -19,6 +32,7 @@ const listReplies = (path: string) => {
 };
 
 beforeEach(() => {
+  userModels = [model(1, 'gpt-4o-mini')];
   toastError = vi.spyOn(toast, 'error');
   toastSuccess = vi.spyOn(toast, 'success');
   vi.spyOn(console, 'error').mockImplementation(() => {});
@@ -86,17 +100,126 @@ describe('composer sending', () => {
     expect(screen.queryByText('late')).toBeNull();
     expect(document.querySelectorAll('.user-bubble')).toHaveLength(1);
     expect(toastError).not.toHaveBeenCalled();
+    // No answer came: what was typed is back, ready to send again.
+    expect(textArea()).toHaveValue('slow');
   });
+});
 
-  it('a send with no open conversation shows the failure toast', async () => {
-    service = fakeChatService((path) => listReplies(path) ?? { Status: 200 });
-    renderWithProviders(<ChatPage />, {
+describe('sending from the empty page', () => {
+  function renderEmptyPage(answer: (path: string, body: unknown) => unknown) {
+    service = fakeChatService((path, body) => listReplies(path) ?? answer(path, body));
+    return renderWithProviders(<ChatPage />, {
       preloadedState: chatPreload({ chatHistory: [summary(1)] }),
     });
+  }
+  const modelButton = () => document.querySelector('.model-button') as HTMLElement;
+
+  it('starts "新对话" with the model on the model button and sends the message into it', async () => {
+    // The user has no model named like the default: the page offers their own.
+    userModels = [model(7, 'Embed', 'embedding'), model(8, 'Fast', 'deepseek')];
+    const { store } = renderEmptyPage((path, body) => {
+      if (path.endsWith('add_chat')) return { Status: 200, chat_id: 42 };
+      if (path.endsWith('update_chat_model')) return { Status: 200 };
+      if (path.endsWith('/ai/chats')) {
+        return { Status: 200, Result: '<p>答案</p>', message_id: 9, chat_id: 42 };
+      }
+      return { Status: 200, body };
+    });
+    await waitFor(() => expect(modelButton().textContent).toBe('Fast'));
     const user = userEvent.setup();
-    await user.type(textArea(), 'hi{Enter}');
-    await waitFor(() => expect(toastError).toHaveBeenCalledWith('发送消息失败，请稍后重试'));
+    await user.type(textArea(), '你好{Enter}');
+    await screen.findByText('答案');
+    expect(service.to('add_chat')[0].body).toMatchObject({ chat_title: '新对话' });
+    expect(service.to('update_chat_model')[0].body).toEqual({
+      chat_id: 42,
+      model_name: 'Fast',
+      model_type: 'deepseek',
+    });
+    expect(chatCalls()[0].body).toMatchObject({ model: 'Fast', chat_id: 42 });
+    expect(store.getState().chat.activeChatId).toBe(42);
+    expect(store.getState().chat.chatHistory[0]).toMatchObject({ chat_id: 42, model_name: 'Fast' });
+    expect(textArea()).toHaveValue('');
+  });
+
+  it("a model chosen on the empty page is the new conversation's model", async () => {
+    userModels = [model(1, 'gpt-4o-mini'), model(2, 'R1', 'deepseek')];
+    renderEmptyPage((path) => {
+      if (path.endsWith('add_chat')) return { Status: 200, chat_id: 5 };
+      if (path.endsWith('/ai/chats')) return { Status: 200, Result: '<p>ok</p>', chat_id: 5 };
+      return { Status: 200 };
+    });
+    const user = userEvent.setup();
+    await waitFor(() => expect(modelButton().textContent).toBe('gpt-4o-mini'));
+    await user.click(modelButton());
+    await user.click(await screen.findByRole('button', { name: 'R1' }));
+    expect(modelButton().textContent).toBe('R1');
+    await user.type(textArea(), 'q{Enter}');
+    await screen.findByText('ok');
+    expect(chatCalls()[0].body).toMatchObject({ model: 'R1', chat_id: 5 });
+  });
+
+  it.each([
+    {
+      case: 'the conversation cannot be created',
+      answer: (path: string) => (path.endsWith('add_chat') ? { Status: 500, Message: '坏了' } : {}),
+      toast: '创建新对话失败，请稍后重试',
+    },
+    {
+      case: 'the model of the new conversation cannot be stored',
+      answer: (path: string) =>
+        path.endsWith('add_chat')
+          ? { Status: 200, chat_id: 3 }
+          : path.endsWith('update_chat_model')
+            ? { Status: 403, Message: 'no' }
+            : {},
+      toast: '更新模型失败，请稍后重试',
+      models: [model(2, 'R1', 'deepseek')],
+    },
+    {
+      case: 'the answer fails',
+      answer: (path: string) =>
+        path.endsWith('add_chat')
+          ? { Status: 200, chat_id: 3 }
+          : { Status: 403, Message: '请在模型配置页面添加模型' },
+      toast: '请在模型配置页面添加模型',
+    },
+  ])('when $case the text and the attachment stay in the composer', async (row) => {
+    if (row.models) userModels = row.models;
+    // The reply waits until the user has typed on after sending.
+    const gate = deferred<void>();
+    renderEmptyPage((path) => gate.promise.then(() => row.answer(path)));
+    fireEvent.change(screen.getByTestId('composer-file-input'), {
+      target: { files: [new File(['abc'], 'a.png', { type: 'image/png' })] },
+    });
+    await screen.findByAltText('Upload Preview 0');
+    const user = userEvent.setup();
+    await user.type(textArea(), '别丢了');
+    // Typed after sending, before the failure: kept after the returned text.
+    fireEvent.keyDown(textArea(), { key: 'Enter' });
+    await user.type(textArea(), '还有这句');
+    gate.resolve();
+    await waitFor(() => expect(toastError).toHaveBeenCalledWith(row.toast));
+    await waitFor(() => expect(textArea()).toHaveValue('别丢了\n还有这句'));
+    expect(screen.getByAltText('Upload Preview 0').getAttribute('src')).toBe(
+      'data:image/png;base64,YWJj',
+    );
+    await waitFor(() =>
+      expect(screen.getByRole('button', { name: '发送提示' })).toBeInTheDocument(),
+    );
+  });
+
+  it('with no model the page says so, a send keeps everything, and one click opens the provider page', async () => {
+    userModels = [];
+    const { store } = renderEmptyPage(() => ({ Status: 200 }));
+    await screen.findByText(NO_MODEL_NOTICE);
+    const user = userEvent.setup();
+    await user.type(textArea(), '你好{Enter}');
+    expect(toastError).toHaveBeenCalledWith(NO_MODEL_SEND_FAILURE);
+    expect(textArea()).toHaveValue('你好');
+    expect(service.to('add_chat')).toEqual([]);
     expect(chatCalls()).toEqual([]);
+    await user.click(screen.getByRole('button', { name: OPEN_PROVIDER_PAGE }));
+    expect(store.getState().ui.activeSection).toBe('settings');
   });
 });
 

@@ -1,16 +1,21 @@
 import 'highlight.js/styles/github.css';
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import toast, { Toaster } from 'react-hot-toast';
 import { useAppDispatch, useAppSelector } from '../core/hooks';
+import { getModelList } from '../models/modelSlice';
 import { getModelTypeList } from '../models/modelTypeSlice';
 import './chat.css';
 import { loadChatHistory, loadFavoriteChats, performSearch } from './chatOperations';
 import { openModelDialog, setHighlightedMessageIds, setSearchResults } from './chatSlice';
 import Composer from './composer/Composer';
+import { writeToClipboard } from './clipboard';
 import { copyFromClick } from './conversation/codeBlocks';
-import MessageList from './conversation/MessageList';
+import MessageList, { type TurnHandlers } from './conversation/MessageList';
 import { DEFAULT_MODEL_NAME, DEFAULT_MODEL_TYPE } from './defaultModel';
+import { emptyPageModel, lacksChatModel, type ChosenModel } from './modelAvailability';
 import ModelPicker from './modelPicker/ModelPicker';
+import NoModelNotice from './NoModelNotice';
+import { useOpenProviderPage } from './openProviderPage';
 import ChatSidebar from './sidebar/ChatSidebar';
 import DeleteConfirm from './sidebar/DeleteConfirm';
 import RenameDialog from './sidebar/RenameDialog';
@@ -19,9 +24,24 @@ import { useSender } from './useSender';
 
 export const CHAT_TOAST_MS = 2000;
 
-function writeToClipboard(text: string): Promise<void> {
-  if (!navigator.clipboard) return Promise.reject(new Error('clipboard unavailable'));
-  return navigator.clipboard.writeText(text);
+/**
+ * The user's models, loaded when the page is shown; `loaded` once a load succeeded, so an empty
+ * list is known to be empty and not merely not there yet.
+ */
+function useModelList() {
+  const dispatch = useAppDispatch();
+  const models = useAppSelector((s) => s.model.models);
+  const [loaded, setLoaded] = useState(false);
+  useEffect(() => {
+    let shown = true;
+    void dispatch(getModelList(undefined)).then((outcome) => {
+      if (shown && getModelList.fulfilled.match(outcome)) setLoaded(true);
+    });
+    return () => {
+      shown = false;
+    };
+  }, [dispatch]);
+  return { models, loaded };
 }
 
 /** The AI section: sidebar on the left, the open conversation and the composer on the right. */
@@ -34,20 +54,44 @@ export default function ChatPage() {
       ? undefined
       : s.chat.chatHistory.find((c) => c.chat_id === s.chat.activeChatId),
   );
-  const modelName = openSummary ? openSummary.model_name || DEFAULT_MODEL_NAME : DEFAULT_MODEL_NAME;
-  const modelType = openSummary ? openSummary.model_type || DEFAULT_MODEL_TYPE : DEFAULT_MODEL_TYPE;
+  const activeChatId = useAppSelector((s) => s.chat.activeChatId);
+  const { models, loaded: modelsLoaded } = useModelList();
+  const noModel = lacksChatModel(modelsLoaded, models);
+  // The model the empty page offers for the conversation its first message starts.
+  const [chosenForNewChat, setChosenForNewChat] = useState<ChosenModel | null>(null);
+  const newChatModel = emptyPageModel(chosenForNewChat, models, modelsLoaded);
+  const noChatOpen = activeChatId === null;
+  const modelName = openSummary
+    ? openSummary.model_name || DEFAULT_MODEL_NAME
+    : noChatOpen
+      ? newChatModel.model_name
+      : DEFAULT_MODEL_NAME;
+  const modelType = openSummary
+    ? openSummary.model_type || DEFAULT_MODEL_TYPE
+    : noChatOpen
+      ? newChatModel.model_type
+      : DEFAULT_MODEL_TYPE;
+  const openProviderPage = useOpenProviderPage();
 
   const [attachments, setAttachmentList] = useState<string[]>([]);
   const setAttachments = useCallback(
     (update: (current: string[]) => string[]) => setAttachmentList(update),
     [],
   );
-  const clearAttachments = useCallback(() => setAttachmentList([]), []);
   const addAttachments = useCallback(
     (urls: string[]) => setAttachmentList((current) => [...current, ...urls]),
     [],
   );
-  const { busy, send, cancel } = useSender(attachments, clearAttachments);
+  const { busy, send, resend, edit, cancel, returned } = useSender({
+    attachments,
+    setAttachments,
+    noModel,
+    emptyPageModel: newChatModel,
+  });
+  const turn = useMemo<TurnHandlers>(
+    () => ({ busy, onRegenerate: (q) => void resend(q), onEdit: edit }),
+    [busy, resend, edit],
+  );
   const dragging = useFileDrops(addAttachments);
 
   useEffect(() => {
@@ -85,10 +129,16 @@ export default function ChatPage() {
       )}
       <DeleteConfirm />
       <RenameDialog />
-      <ModelPicker currentModelName={modelName} />
+      <ModelPicker
+        currentModelName={modelName}
+        markCurrent={!noChatOpen || chosenForNewChat !== null}
+        onChooseForNewChat={setChosenForNewChat}
+        onOpenProviderPage={openProviderPage}
+      />
       {!isSidebarCollapsed && <ChatSidebar />}
       <main className="flex min-w-0 flex-1 flex-col bg-white">
-        <MessageList />
+        <MessageList turn={turn} />
+        {noModel && <NoModelNotice onOpenProviderPage={openProviderPage} className="mx-4 mb-2" />}
         <Composer
           onSend={send}
           onCancel={cancel}
@@ -104,6 +154,7 @@ export default function ChatPage() {
           modelType={modelType}
           modelTypes={modelTypes}
           onOpenModelPicker={() => dispatch(openModelDialog())}
+          returned={returned}
         />
       </main>
     </div>

@@ -35,6 +35,8 @@ import {
 } from './chatSlice';
 import { escapeHtml } from './escapeHtml';
 import { DEFAULT_MODEL_NAME, DEFAULT_MODEL_TYPE } from './defaultModel';
+import { DRAFT_MEMBER, type Draft } from './lastTurn';
+import type { ChosenModel } from './modelAvailability';
 
 // The conversation operations: the only code that talks to the service about conversations.
 // Each one settles; none throws into its caller.
@@ -100,6 +102,8 @@ export interface SendMessageArgs {
   messageContent: ContentPart[];
   messageText: string;
   signal?: AbortSignal;
+  /** What the composer held, kept on the user's record so the question can be sent again. */
+  draft?: Draft;
 }
 
 export type SendOutcome = 'answered' | 'unread' | 'cancelled' | 'failed';
@@ -107,7 +111,7 @@ export type SendOutcome = 'answered' | 'unread' | 'cancelled' | 'failed';
 export const sendMessage = createAppAsyncThunk(
   'chat/sendMessage',
   async (
-    { chat_id, messageContent, messageText, signal }: SendMessageArgs,
+    { chat_id, messageContent, messageText, signal, draft }: SendMessageArgs,
     { dispatch, getState, rejectWithValue },
   ): Promise<SendOutcome | ReturnType<typeof rejectWithValue>> => {
     const before = getState().chat;
@@ -117,7 +121,13 @@ export const sendMessage = createAppAsyncThunk(
     const model = summary.model_name || DEFAULT_MODEL_NAME;
 
     const newMessage: RequestMessage = { content: messageContent, role: 'user' };
-    dispatch(addMessage({ message_html: messageText, role: 'user' }));
+    dispatch(
+      addMessage(
+        draft
+          ? { message_html: messageText, role: 'user', [DRAFT_MEMBER]: draft }
+          : { message_html: messageText, role: 'user' },
+      ),
+    );
     const context = before.messages.filter(hasContent) as unknown as RequestMessage[];
 
     const outcome = await sendChat(
@@ -176,6 +186,30 @@ export const handleCreateChat = createAppAsyncThunk(
       }),
     );
     dispatch(setActiveViewId(chat_id));
+    return chat_id;
+  },
+);
+
+/**
+ * Starts a conversation for a message typed on the empty chat page: "新对话" with the model the
+ * page shows. Rejected, with its toast shown, when the conversation or its model could not be
+ * stored, so the message is not sent to a conversation with another model.
+ */
+export const startConversation = createAppAsyncThunk(
+  'chat/startConversation',
+  async (model: ChosenModel, { dispatch, rejectWithValue }) => {
+    const created = await dispatch(handleCreateChat({}));
+    if (!handleCreateChat.fulfilled.match(created)) {
+      return rejectWithValue(String(created.payload ?? '创建新对话失败'));
+    }
+    const chat_id = created.payload;
+    if (model.model_name !== DEFAULT_MODEL_NAME || model.model_type !== DEFAULT_MODEL_TYPE) {
+      const stored = await dispatch(updateChatModel({ chat_id, ...model }));
+      if (!updateChatModel.fulfilled.match(stored)) {
+        toast.error('更新模型失败，请稍后重试');
+        return rejectWithValue(String(stored.payload ?? '更新模型失败'));
+      }
+    }
     return chat_id;
   },
 );

@@ -1,55 +1,141 @@
 import { useCallback, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
 import { useAppDispatch, useAppStore } from '../core/hooks';
-import { sendMessage } from './chatOperations';
+import { sendMessage, startConversation } from './chatOperations';
+import type { ChatId } from './chatSlice';
 import { buildContentParts } from './composer/attachments';
 import { escapeHtml } from './escapeHtml';
+import type { Draft } from './lastTurn';
+import { NO_MODEL_SEND_FAILURE, type ChosenModel } from './modelAvailability';
+import { givesDraftBack, planSend, type SendEnd, type SendPlan } from './sendPlan';
+
+export interface SenderOptions {
+  attachments: string[];
+  setAttachments: (update: (current: string[]) => string[]) => void;
+  /** The user certainly has no model to chat with. */
+  noModel: boolean;
+  /** The model a conversation started from the empty page gets. */
+  emptyPageModel: ChosenModel;
+}
+
+/** Text handed back to the composer; `seq` tells one hand-back from the next. */
+export interface ReturnedText {
+  text: string;
+  seq: number;
+}
 
 /**
  * Sending and cancelling for the composer. `busy` follows the latest send: a second send
- * replaces the abort controller, so cancelling stops only the latest one.
+ * replaces the abort controller, so cancelling stops only the latest one. Whatever a send took
+ * from the composer comes back to it when no answer arrives (failure or cancellation).
  */
-export function useSender(attachments: string[], clearAttachments: () => void) {
+export function useSender(options: SenderOptions) {
   const dispatch = useAppDispatch();
   const store = useAppStore();
   const [busy, setBusy] = useState(false);
+  const [returned, setReturned] = useState<ReturnedText | null>(null);
   const controller = useRef<AbortController | null>(null);
-  const currentAttachments = useRef(attachments);
-  currentAttachments.current = attachments;
+  const latest = useRef(options);
+  latest.current = options;
 
-  const send = useCallback(
-    (rawText: string): boolean => {
-      const escaped = escapeHtml(rawText.trim());
-      const files = currentAttachments.current;
-      if (escaped === '' && files.length === 0) return false;
+  const giveBack = useCallback((draft: Draft) => {
+    if (draft.attachments.length > 0) {
+      latest.current.setAttachments((current) => [...draft.attachments, ...current]);
+    }
+    if (draft.text !== '') setReturned((prev) => ({ text: draft.text, seq: (prev?.seq ?? 0) + 1 }));
+  }, []);
+
+  const deliver = useCallback(
+    (draft: Draft, plan: Extract<SendPlan, { kind: 'send' | 'create' }>, fromComposer: boolean) => {
       setBusy(true);
       const own = new AbortController();
       controller.current = own;
-      const parts = buildContentParts(escaped, files);
-      clearAttachments();
-      void dispatch(
-        sendMessage({
-          chat_id: store.getState().chat.activeChatId,
-          messageContent: parts,
-          messageText: escaped,
-          signal: own.signal,
-        }),
-      ).then((outcome) => {
-        if (sendMessage.rejected.match(outcome)) {
-          console.error('发送失败:', outcome.payload ?? outcome.error);
-          toast.error('发送消息失败，请稍后重试');
+      const escaped = escapeHtml(draft.text);
+      const parts = buildContentParts(escaped, draft.attachments);
+
+      const run = async (): Promise<SendEnd> => {
+        let chat_id: ChatId;
+        if (plan.kind === 'create') {
+          const started = await dispatch(startConversation(plan.model));
+          // Its own toast has told why.
+          if (!startConversation.fulfilled.match(started)) return 'failed';
+          if (own.signal.aborted) return 'cancelled';
+          chat_id = started.payload;
+        } else {
+          chat_id = plan.chat_id;
         }
+        const outcome = await dispatch(
+          sendMessage({
+            chat_id,
+            messageContent: parts,
+            messageText: escaped,
+            signal: own.signal,
+            draft,
+          }),
+        );
+        if (sendMessage.fulfilled.match(outcome)) return outcome.payload as SendEnd;
+        console.error('发送失败:', outcome.payload ?? outcome.error);
+        toast.error('发送消息失败，请稍后重试');
+        return 'failed';
+      };
+
+      void run().then((end) => {
+        if (fromComposer && givesDraftBack(end)) giveBack(draft);
         if (controller.current === own) setBusy(false);
       });
+    },
+    [dispatch, giveBack],
+  );
+
+  /** Sends the composer's text and attachments; false when nothing was taken from it. */
+  const send = useCallback(
+    (rawText: string): boolean => {
+      const { attachments, setAttachments, noModel, emptyPageModel } = latest.current;
+      const draft: Draft = { text: rawText.trim(), attachments: [...attachments] };
+      const plan = planSend({
+        escapedText: escapeHtml(draft.text),
+        attachmentCount: attachments.length,
+        activeChatId: store.getState().chat.activeChatId,
+        noModel,
+        emptyPageModel,
+      });
+      if (plan.kind === 'nothing') return false;
+      if (plan.kind === 'noModel') {
+        toast.error(NO_MODEL_SEND_FAILURE);
+        return false;
+      }
+      setAttachments(() => []);
+      deliver(draft, plan, true);
       return true;
     },
-    [dispatch, store, clearAttachments],
+    [store, deliver],
   );
+
+  /** Sends an earlier question again into the open conversation (the composer is untouched). */
+  const resend = useCallback(
+    (draft: Draft): boolean => {
+      const plan = planSend({
+        escapedText: escapeHtml(draft.text),
+        attachmentCount: draft.attachments.length,
+        activeChatId: store.getState().chat.activeChatId,
+        noModel: latest.current.noModel,
+        emptyPageModel: latest.current.emptyPageModel,
+      });
+      if (plan.kind === 'noModel') toast.error(NO_MODEL_SEND_FAILURE);
+      if (plan.kind !== 'send') return false;
+      deliver(draft, plan, false);
+      return true;
+    },
+    [store, deliver],
+  );
+
+  /** Puts a question's text and attachments into the composer to be edited and sent again. */
+  const edit = useCallback((draft: Draft) => giveBack(draft), [giveBack]);
 
   const cancel = useCallback(() => {
     controller.current?.abort();
     setBusy(false);
   }, []);
 
-  return { busy, send, cancel };
+  return { busy, send, resend, edit, cancel, returned };
 }

@@ -1,7 +1,16 @@
-import { useLayoutEffect, useRef, useState, type ChangeEvent, type KeyboardEvent } from 'react';
+import {
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type ChangeEvent,
+  type KeyboardEvent,
+} from 'react';
 import toast from 'react-hot-toast';
 import type { ModelType } from '../../models/modelTypeSlice';
 import { ClipIcon, CrossIcon, SearchIcon } from '../icons';
+import { mergeDraft } from '../sendPlan';
+import type { ReturnedText } from '../useSender';
 import { useSettled } from '../useSettled';
 import { MAX_CHOSEN_FILE_BYTES, readAsDataUrl } from './attachments';
 import ModelButton from './ModelButton';
@@ -24,6 +33,8 @@ export interface ComposerProps {
   modelType: string;
   modelTypes: readonly ModelType[];
   onOpenModelPicker: () => void;
+  /** Text coming back into the composer (a send that got no answer, a question to edit). */
+  returned?: ReturnedText | null;
 }
 
 export const UPLOADED_TEXT = '文件已成功上传并转换为 Base64';
@@ -44,6 +55,18 @@ export default function Composer(props: ComposerProps) {
     area.style.height = 'auto';
     area.style.height = `${textAreaHeight(measureTextArea(area), MAX_ROWS)}px`;
   }, [text]);
+
+  // Returned text goes in front of anything typed since; the caret waits at its end.
+  const returned = props.returned;
+  useEffect(() => {
+    if (!returned) return;
+    setText((current) => mergeDraft(returned.text, current));
+    const area = textArea.current;
+    if (area) {
+      area.focus();
+      requestAnimationFrame(() => area.setSelectionRange(area.value.length, area.value.length));
+    }
+  }, [returned]);
 
   const send = () => {
     if (props.onSend(textArea.current?.value ?? text)) setText('');

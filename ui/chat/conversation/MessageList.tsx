@@ -1,9 +1,20 @@
-import { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { Fragment, useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useAppDispatch, useAppSelector } from '../../core/hooks';
 import { toggleCollapseMessage } from '../chatOperations';
 import { updateCollapseState, type MessageRecord } from '../chatSlice';
+import { lastTurn, questionDraft, type Draft } from '../lastTurn';
 import MessageRow from './MessageRow';
 import { scrollTarget } from './scrollTarget';
+import { AnswerActions, QuestionActions } from './TurnActions';
+
+/** What can be done with the last turn; without it the list shows no actions. */
+export interface TurnHandlers {
+  busy: boolean;
+  /** Sends the last question again into the open conversation. */
+  onRegenerate: (question: Draft) => void;
+  /** Takes the last question back into the composer. */
+  onEdit: (question: Draft) => void;
+}
 
 const NO_HITS: readonly (string | number)[] = [];
 
@@ -12,7 +23,7 @@ const NO_HITS: readonly (string | number)[] = [];
 const ALWAYS_DRAWN = 30;
 
 /** The open conversation's messages in their scrolling area. */
-export default function MessageList() {
+export default function MessageList({ turn }: { turn?: TurnHandlers } = {}) {
   const dispatch = useAppDispatch();
   const messages = useAppSelector((s) => s.chat.messages);
   const activeChatId = useAppSelector((s) => s.chat.activeChatId);
@@ -24,6 +35,7 @@ export default function MessageList() {
   const keyword = useAppSelector((s) => s.search.keyword);
   const [expandedReasoning, setExpandedReasoning] = useState<Record<string, boolean>>({});
   const area = useRef<HTMLDivElement>(null);
+  const last = useMemo(() => lastTurn(messages), [messages]);
 
   useLayoutEffect(() => {
     const box = area.current;
@@ -61,22 +73,43 @@ export default function MessageList() {
       data-testid="message-area"
       data-chat-id={activeChatId === null ? undefined : String(activeChatId)}
     >
-      {messages.map((message, index) => (
-        <MessageRow
-          key={
-            message.message_id === undefined
-              ? `local-${index}`
-              : `${String(message.message_id)}-${index}`
-          }
-          message={message}
-          keyword={keyword}
-          isHit={message.message_id !== undefined && hits.includes(message.message_id)}
-          skippable={index < messages.length - ALWAYS_DRAWN}
-          reasoningOpen={expandedReasoning[String(message.message_id)] === true}
-          onToggleCollapse={onToggleCollapse}
-          onToggleReasoning={onToggleReasoning}
-        />
-      ))}
+      {messages.map((message, index) => {
+        const isAnswer = message.role !== 'user';
+        const question = last.question;
+        return (
+          <Fragment
+            key={
+              message.message_id === undefined
+                ? `local-${index}`
+                : `${String(message.message_id)}-${index}`
+            }
+          >
+            <MessageRow
+              message={message}
+              keyword={keyword}
+              isHit={message.message_id !== undefined && hits.includes(message.message_id)}
+              skippable={index < messages.length - ALWAYS_DRAWN}
+              reasoningOpen={expandedReasoning[String(message.message_id)] === true}
+              onToggleCollapse={onToggleCollapse}
+              onToggleReasoning={onToggleReasoning}
+            />
+            {turn && isAnswer && !message.is_collapse && (
+              <AnswerActions
+                message={message}
+                busy={turn.busy}
+                onRegenerate={
+                  index === last.answer && question !== null
+                    ? () => turn.onRegenerate(questionDraft(messages[question]))
+                    : undefined
+                }
+              />
+            )}
+            {turn && index === question && (
+              <QuestionActions onEdit={() => turn.onEdit(questionDraft(message))} />
+            )}
+          </Fragment>
+        );
+      })}
     </div>
   );
 }

@@ -6,7 +6,8 @@ import { renderWithProviders } from '../../test/renderWithProviders';
 import ModelButton from '../composer/ModelButton';
 import { chatPreload, summary } from '../testing/chatState';
 import { deferred, fakeChatService } from '../testing/fakeChatService';
-import ModelPicker from './ModelPicker';
+import { NO_MODEL_NOTICE, OPEN_PROVIDER_PAGE } from '../modelAvailability';
+import ModelPicker, { type ModelPickerProps } from './ModelPicker';
 
 let service: ReturnType<typeof fakeChatService>;
 beforeEach(() => {
@@ -42,6 +43,17 @@ const models = [
   },
 ];
 
+function picker(props: Partial<ModelPickerProps> & { currentModelName: string }) {
+  return (
+    <ModelPicker
+      markCurrent
+      onChooseForNewChat={() => {}}
+      onOpenProviderPage={() => {}}
+      {...props}
+    />
+  );
+}
+
 describe('model picker', () => {
   it('loads both lists, groups the enabled models and marks the current one', async () => {
     const lists = deferred<unknown>();
@@ -50,7 +62,7 @@ describe('model picker', () => {
         ? lists.promise.then(() => ({ Status: 200, Models: models }))
         : { Status: 200, ModelTypes: [] },
     );
-    renderWithProviders(<ModelPicker currentModelName="R1" />, {
+    renderWithProviders(picker({ currentModelName: 'R1' }), {
       preloadedState: chatPreload({ isModelDialogOpen: true, activeChatId: 1 }),
     });
     expect(screen.getByText('加载模型中...')).toBeInTheDocument();
@@ -76,15 +88,23 @@ describe('model picker', () => {
           }
         : { Status: 200, ModelTypes: [] },
     );
-    renderWithProviders(<ModelPicker currentModelName="gpt-4o-mini" />, {
-      preloadedState: chatPreload({ isModelDialogOpen: true, activeChatId: null }),
-    });
+    const onChooseForNewChat = vi.fn();
+    renderWithProviders(
+      picker({ currentModelName: 'gpt-4o-mini', markCurrent: false, onChooseForNewChat }),
+      {
+        preloadedState: chatPreload({ isModelDialogOpen: true, activeChatId: null }),
+      },
+    );
     await screen.findByRole('button', { name: 'gpt-4o-mini' });
     const pressed = screen
       .getAllByRole('button')
       .filter((button) => button.getAttribute('aria-pressed') === 'true');
     expect(pressed).toEqual([]);
     expect(screen.getByRole('button', { name: 'gpt-4o-mini' })).not.toHaveClass('bg-purple-600');
+    // Chosen with no conversation open: the next conversation's model, nothing sent.
+    await userEvent.setup().click(screen.getByRole('button', { name: 'R1' }));
+    expect(onChooseForNewChat).toHaveBeenCalledWith({ model_name: 'R1', model_type: 'deepseek' });
+    expect(service.to('update_chat_model')).toEqual([]);
   });
 
   it('choosing closes at once and reports a refused change', async () => {
@@ -94,7 +114,7 @@ describe('model picker', () => {
       if (path.endsWith('get_model_type_list')) return { Status: 200, ModelTypes: [] };
       return { Status: 403, Message: 'no' };
     });
-    const { store } = renderWithProviders(<ModelPicker currentModelName="R1" />, {
+    const { store } = renderWithProviders(picker({ currentModelName: 'R1' }), {
       preloadedState: chatPreload({
         isModelDialogOpen: true,
         activeChatId: 4,
@@ -112,13 +132,26 @@ describe('model picker', () => {
     expect(store.getState().chat.chatHistory[0].model_name).toBe('gpt-4o-mini');
   });
 
-  it('says so when there are no models', async () => {
-    service = fakeChatService(() => ({ Status: 200, Models: [], ModelTypes: [] }));
-    renderWithProviders(<ModelPicker currentModelName="x" />, {
+  it.each([
+    { case: 'no models at all', list: [], heading: true },
+    { case: 'only disabled and embedding models', list: 'unusable', heading: false },
+  ])('says so with $case and offers the provider page', async ({ list, heading }) => {
+    const Models =
+      list === 'unusable'
+        ? [
+            { ...models[2], model_label: 'Off' },
+            { ...models[0], model_id: 7, model_label: 'Vec', model_type: 'embedding' },
+          ]
+        : list;
+    service = fakeChatService(() => ({ Status: 200, Models, ModelTypes: [] }));
+    const onOpenProviderPage = vi.fn();
+    renderWithProviders(picker({ currentModelName: 'x', onOpenProviderPage }), {
       preloadedState: chatPreload({ isModelDialogOpen: true }),
     });
-    await screen.findByText('没有可用的模型');
-    expect(screen.getByText('请在模型配置页面添加模型')).toBeInTheDocument();
+    await screen.findByText(NO_MODEL_NOTICE);
+    expect(screen.queryByText('没有可用的模型') !== null).toBe(heading);
+    await userEvent.setup().click(screen.getByRole('button', { name: OPEN_PROVIDER_PAGE }));
+    expect(onOpenProviderPage).toHaveBeenCalledTimes(1);
   });
 
   it('the model button leaves out the default marker', () => {

@@ -8,9 +8,29 @@ import { updateChatModel } from '../chatOperations';
 import { closeModelDialog } from '../chatSlice';
 import { buildModelGroups, type ModelEntry } from './modelGroups';
 import Modal from '../../core/Modal';
+import { chatModels, type ChosenModel } from '../modelAvailability';
+import NoModelNotice from '../NoModelNotice';
 
-/** Chooses the open conversation's model among the user's enabled models, by type. */
-export default function ModelPicker({ currentModelName }: { currentModelName: string }) {
+export interface ModelPickerProps {
+  /** The model shown on the model button. */
+  currentModelName: string;
+  /** Whether that model is a choice to mark (not a stand-in default). */
+  markCurrent: boolean;
+  /** A choice made while no conversation is open: the model of the next new conversation. */
+  onChooseForNewChat: (model: ChosenModel) => void;
+  onOpenProviderPage: () => void;
+}
+
+/**
+ * Chooses the open conversation's model among the user's enabled models, by type; with no
+ * conversation open, the model the next conversation starts with.
+ */
+export default function ModelPicker({
+  currentModelName,
+  markCurrent,
+  onChooseForNewChat,
+  onOpenProviderPage,
+}: ModelPickerProps) {
   const dispatch = useAppDispatch();
   const isOpen = useAppSelector((s) => s.chat.isModelDialogOpen);
   const activeChatId = useAppSelector((s) => s.chat.activeChatId);
@@ -36,10 +56,8 @@ export default function ModelPicker({ currentModelName }: { currentModelName: st
   }, [isOpen, dispatch]);
 
   if (!isOpen) return null;
-  // Without an open conversation there is no model to mark: the default shown on the model
-  // button is not a choice the user made.
-  const isSelected = (entry: ModelEntry) =>
-    activeChatId !== null && entry.value === currentModelName;
+  const isSelected = (entry: ModelEntry) => markCurrent && entry.value === currentModelName;
+  const noChatModel = chatModels(models).length === 0;
   const close = () => dispatch(closeModelDialog());
   const choose = (entry: ModelEntry) => {
     if (activeChatId !== null) {
@@ -52,6 +70,8 @@ export default function ModelPicker({ currentModelName }: { currentModelName: st
       ).then((outcome) => {
         if (updateChatModel.rejected.match(outcome)) toast.error('更新模型失败，请稍后重试');
       });
+    } else {
+      onChooseForNewChat({ model_name: entry.value, model_type: entry.model_type });
     }
     close();
   };
@@ -70,35 +90,40 @@ export default function ModelPicker({ currentModelName }: { currentModelName: st
         </div>
       ) : groups.length === 0 ? (
         <div className="py-10 text-center text-gray-600">
-          <p>没有可用的模型</p>
-          <p className="mt-1 text-sm text-gray-400">请在模型配置页面添加模型</p>
+          <p className="mb-3">没有可用的模型</p>
+          <NoModelNotice onOpenProviderPage={onOpenProviderPage} />
         </div>
       ) : (
-        groups.map((group) => (
-          <section key={group.key} className="mb-4" data-group={group.key}>
-            <h3 className="mb-2 text-sm font-semibold text-gray-600">{group.title}</h3>
-            <div className="grid grid-cols-2 gap-2 sm:grid-cols-3 lg:grid-cols-4">
-              {group.entries.map((entry) => {
-                const selected = isSelected(entry);
-                return (
-                  <button
-                    key={String(entry.model_id)}
-                    type="button"
-                    className={`flex items-center gap-2 rounded-md px-3 py-2 text-left text-sm ${selected ? 'bg-purple-600 text-white' : 'bg-gray-100 text-gray-800 hover:bg-gray-200'}`}
-                    aria-pressed={selected}
-                    onClick={() => choose(entry)}
-                  >
-                    {modelTypeIcon(entry.model_type, modelTypes, {
-                      className: 'shrink-0',
-                      style: { width: 20, height: 20 },
-                    })}
-                    <span className="truncate">{entry.label}</span>
-                  </button>
-                );
-              })}
-            </div>
-          </section>
-        ))
+        <>
+          {noChatModel && (
+            <NoModelNotice onOpenProviderPage={onOpenProviderPage} className="mb-4" />
+          )}
+          {groups.map((group) => (
+            <section key={group.key} className="mb-4" data-group={group.key}>
+              <h3 className="mb-2 text-sm font-semibold text-gray-600">{group.title}</h3>
+              <div className="grid grid-cols-2 gap-2 sm:grid-cols-3 lg:grid-cols-4">
+                {group.entries.map((entry) => {
+                  const selected = isSelected(entry);
+                  return (
+                    <button
+                      key={String(entry.model_id)}
+                      type="button"
+                      className={`flex items-center gap-2 rounded-md px-3 py-2 text-left text-sm ${selected ? 'bg-purple-600 text-white' : 'bg-gray-100 text-gray-800 hover:bg-gray-200'}`}
+                      aria-pressed={selected}
+                      onClick={() => choose(entry)}
+                    >
+                      {modelTypeIcon(entry.model_type, modelTypes, {
+                        className: 'shrink-0',
+                        style: { width: 20, height: 20 },
+                      })}
+                      <span className="truncate">{entry.label}</span>
+                    </button>
+                  );
+                })}
+              </div>
+            </section>
+          ))}
+        </>
       )}
       <div className="mt-2 flex justify-end">
         <button

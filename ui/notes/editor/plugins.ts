@@ -18,6 +18,7 @@ import { columnPlugins } from './blocks/columns';
 import { tocPlugins } from './blocks/toc';
 import { togglePlugins } from './blocks/toggle';
 import { mediaPlugins } from './blocks/media';
+import { WhiteboardPlugin } from './whiteboard/WhiteboardElement';
 import { CursorOverlayPlugin } from './cursorOverlay';
 import { markPlugins } from './marks';
 import { DocumentFormatPlugin, DocumentNodeIdPlugin } from './documentFormat';
@@ -35,6 +36,7 @@ export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   ...columnPlugins,
   ...tocPlugins,
   ...mediaPlugins,
+  WhiteboardPlugin,
   ...linkPlugins,
   LinkFormPlugin,
   CursorOverlayPlugin,

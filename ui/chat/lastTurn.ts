@@ -1,0 +1,71 @@
+import type { MessageRecord } from './chatSlice';
+
+// The last question and answer of the open conversation: the ones that can be edited, resent
+// and regenerated.
+
+/** What the composer held when a question was sent: the raw text and the attachments. */
+export interface Draft {
+  text: string;
+  attachments: string[];
+}
+
+/** The member of a record sent from this composer that keeps what was typed and attached. */
+export const DRAFT_MEMBER = 'composer_draft';
+
+function isSearchRecord(record: MessageRecord): boolean {
+  return typeof record.message_id === 'string' && record.message_id.startsWith('search-');
+}
+
+export interface LastTurn {
+  /** Index of the last question, or null. */
+  question: number | null;
+  /** Index of the answer that follows it when it is the last record, or null. */
+  answer: number | null;
+}
+
+/** Finds the last turn; the local search records are not part of the conversation. */
+export function lastTurn(messages: readonly MessageRecord[]): LastTurn {
+  const real: number[] = [];
+  messages.forEach((record, index) => {
+    if (!isSearchRecord(record)) real.push(index);
+  });
+  if (real.length === 0) return { question: null, answer: null };
+  const last = real[real.length - 1];
+  if (messages[last].role === 'user') return { question: last, answer: null };
+  const before = real.length > 1 ? real[real.length - 2] : undefined;
+  const question = before !== undefined && messages[before].role === 'user' ? before : null;
+  return { question, answer: last };
+}
+
+function isDraft(value: unknown): value is Draft {
+  if (value === null || typeof value !== 'object') return false;
+  const draft = value as Draft;
+  return (
+    typeof draft.text === 'string' &&
+    Array.isArray(draft.attachments) &&
+    draft.attachments.every((a) => typeof a === 'string')
+  );
+}
+
+/**
+ * What a question held, to send it again or edit it. A question sent from this composer keeps
+ * its draft; one loaded from the service is read back from its HTML: the text with its line
+ * breaks and the images it carries (a PDF was turned into text by the service and is not
+ * recovered).
+ */
+export function questionDraft(record: MessageRecord): Draft {
+  const kept = record[DRAFT_MEMBER];
+  if (isDraft(kept)) return { text: kept.text, attachments: [...kept.attachments] };
+  const doc = new DOMParser().parseFromString(
+    `<body>${record.message_html ?? ''}</body>`,
+    'text/html',
+  );
+  const attachments = Array.from(doc.body.querySelectorAll('img'))
+    .map((img) => img.getAttribute('src') ?? '')
+    .filter((src) => src.startsWith('data:image/'));
+  for (const attachment of doc.body.querySelectorAll('.message-attachment, img')) {
+    attachment.remove();
+  }
+  for (const br of doc.body.querySelectorAll('br')) br.replaceWith('\n');
+  return { text: (doc.body.textContent ?? '').trim(), attachments };
+}
