@@ -11,11 +11,14 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/ai_routes.cpp
   src/ai/chat_call.cpp
   src/ai/code_block_html.cpp
+  src/ai/connection_check.cpp
   src/ai/context_window.cpp
+  src/ai/curl_http_get.cpp
   src/ai/curl_http_post.cpp
   src/ai/data_url.cpp
   src/ai/html_text.cpp
   src/ai/limited_child.cpp
+  src/ai/local_model_servers.cpp
   src/ai/markdown_html.cpp
   src/ai/math_spans.cpp
   src/ai/model_directory.cpp
