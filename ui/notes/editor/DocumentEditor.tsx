@@ -5,6 +5,9 @@ import { editorOptions } from './plugins';
 import { openedValue, withoutTransient, type DocumentValue } from './documentFormat';
 import { EditorOverlays } from './EditorOverlays';
 import { BlockMenu, useBlockMenu } from './menus/BlockMenu';
+import { BlockSelectionMargins } from './selection';
+import { DndProvider } from 'react-dnd';
+import { HTML5Backend } from 'react-dnd-html5-backend';
 import './editor.css';
 
 export interface DocumentEditorProps {
@@ -43,16 +46,18 @@ export default function DocumentEditor({ viewId, value, onChange }: DocumentEdit
   }, [editor, value]);
 
   return (
-    <Plate
-      editor={editor}
-      onChange={({ value: next }) => {
-        const cleaned = withoutTransient(next as DocumentValue);
-        emitted.current = cleaned;
-        onChangeRef.current(cleaned);
-      }}
-    >
-      <EditorSurface viewId={viewId} />
-    </Plate>
+    <DndProvider backend={HTML5Backend}>
+      <Plate
+        editor={editor}
+        onChange={({ value: next }) => {
+          const cleaned = withoutTransient(next as DocumentValue);
+          emitted.current = cleaned;
+          onChangeRef.current(cleaned);
+        }}
+      >
+        <EditorSurface viewId={viewId} />
+      </Plate>
+    </DndProvider>
   );
 }
 
@@ -62,6 +67,7 @@ function EditorSurface({ viewId }: { viewId: string }) {
   return (
     <div className="nb-scroll-area" data-testid="document-editor">
       <div id="scroll_container" className="nb-scroll-container">
+        <BlockSelectionMargins />
         <PlateContent
           className="nb-editable"
           autoFocus

@@ -23,10 +23,12 @@ import { CursorOverlayPlugin } from './cursorOverlay';
 import { markPlugins } from './marks';
 import { DocumentFormatPlugin, DocumentNodeIdPlugin } from './documentFormat';
 import { TypedRulesPlugin } from './rules/typedRules';
+import { selectionPlugins } from './selection';
 
 /** Every capability of the editor, one entry (or group) per file. */
 export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   // Later entries act on a key first: Tab in code blocks and tables must win over indenting.
+  ...selectionPlugins,
   ...listPlugins,
   ...basicBlockPlugins,
   ...codeBlockPlugins,

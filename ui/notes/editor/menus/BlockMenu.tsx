@@ -1,6 +1,8 @@
 import { useEffect, useState, type MouseEvent } from 'react';
-import type { Path } from 'platejs';
-import { useEditorRef } from 'platejs/react';
+import type { Path, TElement } from 'platejs';
+import { useEditorRef, type PlateEditor } from 'platejs/react';
+import { BlockSelectionPlugin } from '@platejs/selection/react';
+import { ensureBlockIds } from '../selection/blockIds';
 import { Popup } from './Popup';
 import {
   alignBlocks,
@@ -39,23 +41,48 @@ export function useBlockMenu() {
   const editor = useEditorRef();
   const [menu, setMenu] = useState<BlockMenuState | null>(null);
   const onContextMenu = (event: MouseEvent) => {
-    const root = event.currentTarget;
-    let el = event.target as HTMLElement | null;
-    while (el && el.parentElement !== root) el = el.parentElement;
-    if (!el || el.getAttribute('data-slate-node') !== 'element') return;
-    const node = editor.api.toSlateNode(el);
-    const path = node && editor.api.findPath(node);
+    const path = topBlockAt(editor, event.target as HTMLElement);
     if (!path) return;
-    const selected = menu?.paths ?? [];
+    const selected = selectedTopPaths(editor, menu?.paths ?? []);
     const isSelected = selected.some((p) => p[0] === path[0]);
     const cursorInside = editor.selection && editor.selection.anchor.path[0] === path[0];
     if (cursorInside && !isSelected) return;
     event.preventDefault();
     const paths =
       event.shiftKey && !isSelected ? [...selected, path] : isSelected ? selected : [path];
+    showAsSelected(editor, paths);
     setMenu({ x: event.clientX, y: event.clientY, paths });
   };
   return { menu, setMenu, onContextMenu };
+}
+
+/** The top-level block under a pointer target, or null outside any block. */
+function topBlockAt(editor: PlateEditor, target: HTMLElement | null): Path | null {
+  const el = target?.closest?.('[data-slate-node="element"]');
+  if (!el) return null;
+  const node = editor.api.toSlateNode(el);
+  const path = node && editor.api.findPath(node);
+  return path ? [path[0]] : null;
+}
+
+/** The blocks selected by dragging in the margins (or by the last menu), top level only. */
+function selectedTopPaths(editor: PlateEditor, fallback: Path[]): Path[] {
+  const ids = editor.getOption(BlockSelectionPlugin, 'selectedIds') as Set<string> | undefined;
+  if (!ids || ids.size === 0) return fallback;
+  const paths: Path[] = [];
+  editor.children.forEach((n, i) => {
+    if (ids.has((n as TElement).id as string)) paths.push([i]);
+  });
+  return paths.length > 0 ? paths : fallback;
+}
+
+/** The menu's blocks are shown selected (blocks loaded without an id get one first). */
+function showAsSelected(editor: PlateEditor, paths: Path[]) {
+  ensureBlockIds(editor);
+  const ids = paths
+    .map((p) => (editor.children[p[0]] as TElement | undefined)?.id as string | undefined)
+    .filter((id): id is string => !!id);
+  editor.getApi(BlockSelectionPlugin).blockSelection.set(ids);
 }
 
 export function BlockMenu({ menu, onClose }: { menu: BlockMenuState | null; onClose: () => void }) {
@@ -84,6 +111,7 @@ export function BlockMenu({ menu, onClose }: { menu: BlockMenuState | null; onCl
   if (!menu) return null;
   const act = (run: () => void) => () => {
     run();
+    editor.getApi(BlockSelectionPlugin).blockSelection.deselect();
     onClose();
     editor.tf.focus();
   };
