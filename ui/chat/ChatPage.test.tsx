@@ -223,6 +223,68 @@ describe('sending from the empty page', () => {
   });
 });
 
+describe('after the answer', () => {
+  const loaded = [
+    { role: 'user', message_html: '旧问题', message_id: 1 },
+    { role: 'assistant', message_html: '<p>旧答案</p>', message_id: 2 },
+    { role: 'user', message_html: 'a &amp; b<br>第二行', message_id: 3 },
+    { role: 'assistant', message_html: '<p>答 <strong>一</strong></p><p>二</p>', message_id: 4 },
+  ] as const;
+
+  function renderAnswered(answer: (path: string, body: unknown) => unknown) {
+    service = fakeChatService((path, body) => listReplies(path) ?? answer(path, body));
+    return renderWithProviders(<ChatPage />, {
+      preloadedState: chatPreload({
+        chatHistory: [summary(1)],
+        activeChatId: 1,
+        messages: loaded.map((m) => ({ ...m })),
+      }),
+    });
+  }
+
+  it('every answer can be copied whole; only the last one regenerated, only the last question edited', async () => {
+    renderAnswered(() => ({ Status: 200 }));
+    // Its own clipboard stands in for the system's.
+    const user = userEvent.setup();
+    const copies = screen.getAllByRole('button', { name: '复制回答' });
+    expect(copies).toHaveLength(2);
+    expect(screen.getAllByRole('button', { name: '重新生成' })).toHaveLength(1);
+    expect(screen.getAllByRole('button', { name: '编辑重发' })).toHaveLength(1);
+    await user.click(copies[1]);
+    expect(await navigator.clipboard.readText()).toBe('答 一\n\n二');
+    expect(await screen.findByRole('button', { name: '已复制' })).toBeInTheDocument();
+  });
+
+  it('regenerating sends the last question again and shows the new answer', async () => {
+    renderAnswered((path) =>
+      path.endsWith('/ai/chats')
+        ? { Status: 200, Result: '<p>新答案</p>', message_id: 6, chat_id: 1 }
+        : { Status: 200 },
+    );
+    const user = userEvent.setup();
+    await user.click(screen.getByRole('button', { name: '重新生成' }));
+    await screen.findByText('新答案');
+    expect(chatCalls()).toHaveLength(1);
+    expect(chatCalls()[0].body).toMatchObject({
+      chat_id: 1,
+      messages: [{ role: 'user', content: [{ type: 'text', text: 'a &amp; b\n第二行' }] }],
+    });
+    // The regenerated answer is the last one now; the composer was not touched.
+    expect(screen.getAllByRole('button', { name: '重新生成' })).toHaveLength(1);
+    expect(textArea()).toHaveValue('');
+  });
+
+  it('editing takes the last question back into the composer, in front of what is typed', async () => {
+    renderAnswered(() => ({ Status: 200 }));
+    const user = userEvent.setup();
+    await user.type(textArea(), '草稿');
+    await user.click(screen.getByRole('button', { name: '编辑重发' }));
+    expect(textArea()).toHaveValue('a & b\n第二行\n草稿');
+    expect(textArea()).toHaveFocus();
+    expect(chatCalls()).toEqual([]);
+  });
+});
+
 describe('search mode', () => {
   it('Enter searches with the raw text; leaving search mode clears results and highlights', async () => {
     const { store } = renderPage((path) =>
