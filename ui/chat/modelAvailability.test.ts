@@ -27,7 +27,12 @@ describe('the models a conversation can talk to', () => {
   });
 
   it.each([
-    { case: 'a model chosen on the page wins', chosen: fast, list: [standard], out: fast },
+    {
+      case: 'a model chosen on the page wins',
+      chosen: { model_name: 'R1', model_type: 'deepseek' },
+      list: [standard],
+      out: { model_name: 'R1', model_type: 'deepseek' },
+    },
     {
       case: 'the list is not known',
       chosen: null,
