@@ -1,0 +1,150 @@
+import type { Page } from 'playwright-core';
+import { it } from 'vitest';
+import { launchBrowser } from '../tests/e2e/support/browser';
+import { chatUser, openSignedIn, type ChatUser } from '../tests/e2e/support/chatSetup';
+import { startService } from '../tests/e2e/support/service';
+import { largeDocument } from './notes-document';
+
+// Figures for the notes editor under a large document, each beside an empty document measured
+// in the same run: from the click on the document's line to an editable editor holding all its
+// blocks, and from a key press to the next frame painted after it.
+
+const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+const BLOCKS = 2000;
+const IMAGE_EVERY = 20; // 100 images
+const IMAGE_BYTES = 48 * 1024; // about 4.9 MB of pictures
+const KEYS = 60; // key presses per typing measurement
+
+const editor = '[data-slate-editor="true"]';
+const line = (name: string) => `[data-list="private"][title="${name}"]`;
+
+async function createDocument(user: ChatUser, name: string, content: unknown[]): Promise<number> {
+  const created = await user.api('/api/vip/lumo_note/create_view', {
+    name,
+    layout: 'default',
+    parent_view_id: 1,
+  });
+  if (created.Status !== 200) throw new Error(`create_view: ${JSON.stringify(created)}`);
+  const id = created.view_id as number;
+  const saved = await user.api('/api/vip/lumo_note/update_document_content', {
+    view_id: id,
+    view_content: content,
+  });
+  if (saved.Status !== 200) throw new Error(`save: ${JSON.stringify(saved).slice(0, 300)}`);
+  return id;
+}
+
+/** A fresh page on the notes section, so that no editor instance of an earlier run is kept. */
+async function freshNotes(page: Page, name: string) {
+  await page.reload();
+  await page.click('[title="笔记"]');
+  await page.locator(line(name)).waitFor();
+}
+
+/** Milliseconds from the click on the document's line to an editable editor with `blocks`
+ * blocks and a frame painted after it. */
+function timeOpen(page: Page, name: string, blocks: number): Promise<number> {
+  return page.evaluate(
+    async ({ selector, editor, blocks }) => {
+      const target = document.querySelector<HTMLElement>(selector);
+      if (!target) throw new Error(`no line ${selector}`);
+      const ready = () => {
+        const root = document.querySelector(editor);
+        return (
+          root?.getAttribute('contenteditable') === 'true' &&
+          root.querySelectorAll('[data-slate-node="element"]').length >= blocks
+        );
+      };
+      const start = performance.now();
+      target.click();
+      await new Promise<void>((resolve) => {
+        const tick = () => (ready() ? resolve() : requestAnimationFrame(tick));
+        tick();
+      });
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      return performance.now() - start;
+    },
+    { selector: line(name), editor, blocks },
+  );
+}
+
+/** Key-to-paint latencies: from each key's event time to the end of the frame that follows it. */
+async function typingLatencies(page: Page): Promise<number[]> {
+  await page.evaluate(() => {
+    const w = window as unknown as { __latencies: number[] };
+    w.__latencies = [];
+    document.addEventListener(
+      'keydown',
+      (event) => {
+        const pressed = event.timeStamp;
+        requestAnimationFrame(() => {
+          // A message posted from the frame callback runs once that frame has been painted.
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => w.__latencies.push(performance.now() - pressed);
+          channel.port2.postMessage(null);
+        });
+      },
+      { capture: true },
+    );
+  });
+  for (let i = 0; i < KEYS; i++) {
+    await page.keyboard.press(i % 10 === 9 ? 'Space' : 'KeyA');
+    await page.waitForFunction((n) => (window as any).__latencies.length >= n, i + 1);
+  }
+  return page.evaluate(() => (window as unknown as { __latencies: number[] }).__latencies);
+}
+
+const quantile = (values: number[], q: number) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+};
+const median = (values: number[]) => quantile(values, 0.5);
+
+async function measure(page: Page, name: string, blocks: number) {
+  const opens: number[] = [];
+  for (let run = 0; run < RUNS; run++) {
+    await freshNotes(page, name);
+    opens.push(await timeOpen(page, name, blocks));
+  }
+  // Typing into the first paragraph, with the whole document laid out below it.
+  await page.locator(`${editor} [data-slate-node="element"]`).first().click();
+  await page.keyboard.press('End');
+  const keys = await typingLatencies(page);
+  return { opens, keys };
+}
+
+it('notes editor figures', async () => {
+  const service = await startService();
+  const browser = await launchBrowser();
+  try {
+    const user = await chatUser(service, '13900000800');
+    const big = largeDocument(BLOCKS, IMAGE_EVERY, IMAGE_BYTES);
+    const bytes = Buffer.byteLength(JSON.stringify(big));
+    await createDocument(user, '大文档', big);
+    await createDocument(user, '空文档', [{ type: 'p', children: [{ text: '' }] }]);
+
+    const page = browser.page;
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await openSignedIn(page, service, user);
+    const empty = await measure(page, '空文档', 1);
+    const large = await measure(page, '大文档', BLOCKS);
+
+    const row = (name: string, value: number, base: number) =>
+      console.log(
+        `${name.padEnd(46)} ${value.toFixed(1).padStart(8)} ms   baseline ${base
+          .toFixed(1)
+          .padStart(7)} ms   ratio ${(value / base).toFixed(2)}`,
+      );
+    console.log(
+      `notes editor: ${BLOCKS} blocks, ${BLOCKS / IMAGE_EVERY} images, ` +
+        `${(bytes / 1024 / 1024).toFixed(1)} MB stored; baseline an empty document ` +
+        `(Chromium headless, ${RUNS} opens, ${KEYS} keys)`,
+    );
+    row('click to editable, median', median(large.opens), median(empty.opens));
+    row('key to paint, median', median(large.keys), median(empty.keys));
+    row('key to paint, 95th percentile', quantile(large.keys, 0.95), quantile(empty.keys, 0.95));
+  } finally {
+    await browser.close();
+    await service.stop();
+  }
+});
