@@ -23,6 +23,7 @@ import { CursorOverlayPlugin } from './cursorOverlay';
 import { markPlugins } from './marks';
 import { DocumentFormatPlugin, DocumentNodeIdPlugin } from './documentFormat';
 import { TypedRulesPlugin } from './rules/typedRules';
+import { aiPlugins } from './ai/aiPlugins';
 import { selectionPlugins } from './selection';
 
 /** Every capability of the editor, one entry (or group) per file. */
@@ -54,6 +55,7 @@ export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   TypedRulesPlugin,
   SlashMenuPlugin,
   MentionMenuPlugin,
+  ...aiPlugins,
 ] as PlatePlugin<AnyPluginConfig>[];
 
 /** Options shared by the editor and by tests that build one without a screen. */

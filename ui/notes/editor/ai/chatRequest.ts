@@ -73,7 +73,10 @@ export async function streamChat(
   let lines = 0;
   const take = (events: ReturnType<LineStreamReader['push']>) => {
     lines += events.length;
-    for (const event of events) if (event.kind === 'text' && event.text) onText(event.text);
+    for (const event of events) {
+      if (event.kind === 'text' && event.text) onText(event.text);
+      if (event.kind === 'error') throw new StreamError(event.message);
+    }
   };
   try {
     for (;;) {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { LineStreamReader, StreamError, type FinishInfo } from './lineStream';
+import { LineStreamReader, type FinishInfo } from './lineStream';
 
 const bytes = (s: string) => new TextEncoder().encode(s);
 
@@ -8,13 +8,15 @@ function readAll(chunks: Uint8Array[]) {
   const reader = new LineStreamReader();
   let text = '';
   let finish: FinishInfo | null = null;
+  let error: string | null = null;
   for (const events of [...chunks.map((c) => reader.push(c)), reader.end()]) {
     for (const e of events) {
       if (e.kind === 'text') text += e.text;
       if (e.kind === 'finish') finish = e.finish;
+      if (e.kind === 'error') error = e.message;
     }
   }
-  return { text, finish };
+  return { text, finish, error };
 }
 
 /** The body cut at the given byte offsets. */
@@ -73,10 +75,13 @@ describe('line stream reader', () => {
 });
 
 describe('line stream failures', () => {
-  it('fails with the message of an error line, after the text before it', () => {
+  it('ends with the message of an error line, after the text before it, ignoring what follows', () => {
     const reader = new LineStreamReader();
-    expect(reader.push(bytes('0:"part"\n'))).toEqual([{ kind: 'text', text: 'part' }]);
-    expect(() => reader.push(bytes('3:"模型服务超时"\n'))).toThrow(new StreamError('模型服务超时'));
+    expect(reader.push(bytes('0:"part"\n3:"模型服务超时"\n0:"late"\n'))).toEqual([
+      { kind: 'text', text: 'part' },
+      { kind: 'error', message: '模型服务超时' },
+    ]);
+    expect(reader.push(bytes('0:"later"\n'))).toEqual([]);
   });
 
   it.each([
@@ -92,12 +97,14 @@ describe('line stream failures', () => {
     ['annotations that are not an array', '8:"x"'],
     ['an HTML page', '<!doctype html>'],
   ])('fails on %s', (_name, line) => {
-    expect(() => readAll([bytes(`0:"ok"\n${line}\n`)])).toThrow(StreamError);
+    const { text, error } = readAll([bytes(`0:"ok"\n${line}\n0:"after"\n`)]);
+    expect(text).toBe('ok');
+    expect(error).toBe(`回答的格式无法识别：${line}`);
   });
 
   it('fails on a malformed last line without a line feed only at the end', () => {
     const reader = new LineStreamReader();
     expect(reader.push(bytes('0:"ok"\n0:'))).toEqual([{ kind: 'text', text: 'ok' }]);
-    expect(() => reader.end()).toThrow(StreamError);
+    expect(reader.end()).toEqual([{ kind: 'error', message: '回答的格式无法识别：0:' }]);
   });
 });

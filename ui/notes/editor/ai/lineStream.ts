@@ -1,8 +1,9 @@
 /**
  * Reader of the assistant's line stream: UTF-8 lines "code:JSON". "0" carries text, "3" an error
  * message, "d" the finish of the answer; the other single-character codes of the protocol are
- * checked for a well-formed value and otherwise ignored. Bytes may arrive split anywhere, even
- * inside a character or a line: only complete lines are read, the rest waits for the next chunk.
+ * checked for a well-formed value and otherwise ignored. An error line, or any line outside the
+ * protocol, ends the answer with an error event after the events before it. Bytes may arrive split
+ * anywhere, even inside a character or a line: only complete lines are read, the rest waits.
  */
 
 export interface FinishInfo {
@@ -13,9 +14,10 @@ export interface FinishInfo {
 export type StreamEvent =
   | { kind: 'text'; text: string }
   | { kind: 'finish'; finish: FinishInfo }
-  | { kind: 'other'; code: string };
+  | { kind: 'other'; code: string }
+  | { kind: 'error'; message: string };
 
-/** A failed answer: an error line from the service, or a stream that is not the protocol. */
+/** A failed answer, with the message of its error event or of the refusal. */
 export class StreamError extends Error {
   constructor(message: string) {
     super(message);
@@ -26,46 +28,51 @@ export class StreamError extends Error {
 const isObject = (v: unknown): v is Record<string, unknown> =>
   typeof v === 'object' && v !== null && !Array.isArray(v);
 
-const malformed = (line: string) =>
-  new StreamError(`回答的格式无法识别：${line.length > 80 ? `${line.slice(0, 80)}…` : line}`);
+const hasFinishReason = (v: unknown) => isObject(v) && typeof v.finishReason === 'string';
 
-/** One non-empty line as an event; an error line or a malformed one throws. */
-export function parseStreamLine(line: string): StreamEvent {
+/** The event of a line whose form is right, or null when it is not the protocol. */
+function readLine(line: string): StreamEvent | null {
   const match = /^([0-9a-z]):/.exec(line);
-  if (!match) throw malformed(line);
+  if (!match) return null;
   const code = match[1];
   let value: unknown;
   try {
     value = JSON.parse(line.slice(2));
   } catch {
-    throw malformed(line);
+    return null;
   }
   switch (code) {
     case '0':
-      if (typeof value !== 'string') throw malformed(line);
-      return { kind: 'text', text: value };
+      return typeof value === 'string' ? { kind: 'text', text: value } : null;
     case '3':
-      if (typeof value !== 'string') throw malformed(line);
-      throw new StreamError(value);
+      return typeof value === 'string' ? { kind: 'error', message: value } : null;
     case 'd':
-      if (!isObject(value) || typeof value.finishReason !== 'string') throw malformed(line);
-      return { kind: 'finish', finish: value as unknown as FinishInfo };
+      return hasFinishReason(value)
+        ? { kind: 'finish', finish: value as unknown as FinishInfo }
+        : null;
     case 'e':
-      if (!isObject(value) || typeof value.finishReason !== 'string') throw malformed(line);
-      return { kind: 'other', code };
+      return hasFinishReason(value) ? { kind: 'other', code } : null;
     case '2':
     case '8':
-      if (!Array.isArray(value)) throw malformed(line);
-      return { kind: 'other', code };
+      return Array.isArray(value) ? { kind: 'other', code } : null;
     default:
       return { kind: 'other', code };
   }
+}
+
+/** One non-empty line as an event; a line outside the protocol is an error event. */
+export function parseStreamLine(line: string): StreamEvent {
+  const event = readLine(line);
+  if (event) return event;
+  const shown = line.length > 80 ? `${line.slice(0, 80)}…` : line;
+  return { kind: 'error', message: `回答的格式无法识别：${shown}` };
 }
 
 /** Chunks in, events out; `end()` reads what is left once the body is over. */
 export class LineStreamReader {
   private readonly decoder = new TextDecoder('utf-8');
   private pending = '';
+  private failed = false;
 
   push(chunk: Uint8Array): StreamEvent[] {
     this.pending += this.decoder.decode(chunk, { stream: true });
@@ -73,20 +80,24 @@ export class LineStreamReader {
     if (cut < 0) return [];
     const complete = this.pending.slice(0, cut);
     this.pending = this.pending.slice(cut + 1);
-    return readLines(complete);
+    return this.readLines(complete);
   }
 
   end(): StreamEvent[] {
     const rest = this.pending + this.decoder.decode();
     this.pending = '';
-    return readLines(rest);
+    return this.readLines(rest);
   }
-}
 
-function readLines(text: string): StreamEvent[] {
-  const events: StreamEvent[] = [];
-  for (const line of text.split('\n')) {
-    if (line !== '') events.push(parseStreamLine(line));
+  private readLines(text: string): StreamEvent[] {
+    const events: StreamEvent[] = [];
+    for (const line of text.split('\n')) {
+      if (this.failed) break;
+      if (line === '') continue;
+      const event = parseStreamLine(line);
+      events.push(event);
+      this.failed = event.kind === 'error';
+    }
+    return events;
   }
-  return events;
 }
