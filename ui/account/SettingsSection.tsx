@@ -40,12 +40,14 @@ function requestedPage(value: string | null): SettingsPageId | undefined {
  */
 export default function SettingsSection() {
   const [params, setParams] = useSearchParams();
-  const [active, setActive] = useState<SettingsPageId>(
-    () => requestedPage(params.get(PAGE_PARAM)) ?? 'profile',
-  );
+  const requested = requestedPage(params.get(PAGE_PARAM));
+  const [active, setActive] = useState<SettingsPageId>(requested ?? 'profile');
+  // The address may change after the section is shown (the router updates it on its own time).
   useEffect(() => {
-    if (params.has(PAGE_PARAM)) setParams({}, { replace: true });
-  }, [params, setParams]);
+    if (!params.has(PAGE_PARAM)) return;
+    if (requested) setActive(requested);
+    setParams({}, { replace: true });
+  }, [params, requested, setParams]);
   const [confirmOpen, setConfirmOpen] = useState(false);
   const signOut = useSignOut();
 
