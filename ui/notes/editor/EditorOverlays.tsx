@@ -1,3 +1,4 @@
+import { CommentPopup } from './comments';
 import { LinkToolbar } from './menus/LinkToolbar';
 import { SelectionToolbar } from './menus/SelectionToolbar';
 import { TriggerMenu } from './menus/TriggerMenu';
@@ -10,6 +11,7 @@ export function EditorOverlays() {
     <>
       <SelectionToolbar />
       <LinkToolbar />
+      <CommentPopup />
       <TriggerMenu
         plugin={SlashMenuPlugin}
         entries={SLASH_ENTRIES}

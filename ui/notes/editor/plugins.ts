@@ -19,6 +19,7 @@ import { tocPlugins } from './blocks/toc';
 import { togglePlugins } from './blocks/toggle';
 import { mediaPlugins } from './blocks/media';
 import { WhiteboardPlugin } from './whiteboard/WhiteboardElement';
+import { commentPlugins } from './comments';
 import { CursorOverlayPlugin } from './cursorOverlay';
 import { markPlugins } from './marks';
 import { DocumentFormatPlugin, DocumentNodeIdPlugin } from './documentFormat';
@@ -46,6 +47,7 @@ export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   DateChipPlugin,
   MentionPlugin,
   ...markPlugins,
+  ...commentPlugins,
   ...htmlPastePlugins,
   MarkdownPastePlugin,
   TrailingBlockPlugin,

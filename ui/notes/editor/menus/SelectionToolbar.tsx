@@ -7,6 +7,7 @@ import {
   useReadOnly,
 } from 'platejs/react';
 import { TOOLBAR_MARKS } from '../marks';
+import { startComment } from '../comments';
 import { LinkFormPlugin } from './linkForm';
 import { Popup, selectionBox } from './Popup';
 import { selectedTopTypes, TURN_INTO, turnInto, turnIntoLabel } from './turnInto';
@@ -97,6 +98,14 @@ export function SelectionToolbar() {
           onClick={() => editor.setOption(LinkFormPlugin, 'open', true)}
         >
           🔗
+        </button>
+        <button
+          type="button"
+          title="Comment (Ctrl+Shift+M)"
+          className="nb-bar-button"
+          onClick={() => startComment(editor)}
+        >
+          💬
         </button>
       </div>
     </Popup>
