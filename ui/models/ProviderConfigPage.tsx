@@ -12,6 +12,7 @@ import {
   ViewToggle,
   type ListView,
 } from './pageParts';
+import ModelDiscovery from './ModelDiscovery';
 import ProviderForm from './ProviderForm';
 import {
   changedProviderFields,
@@ -49,6 +50,7 @@ export default function ProviderConfigPage() {
     direction: 'asc',
   });
   const [form, setForm] = useState<FormState>({ open: false });
+  const [discovering, setDiscovering] = useState<Provider | null>(null);
 
   useEffect(() => {
     if (userid !== undefined && userid !== null && userid !== '') {
@@ -151,13 +153,21 @@ export default function ProviderConfigPage() {
       </div>
     );
   } else if (view === 'card') {
-    body = <ProviderCards providers={shown} onEdit={openEdit} onDelete={(p) => void remove(p)} />;
+    body = (
+      <ProviderCards
+        providers={shown}
+        onEdit={openEdit}
+        onDelete={(p) => void remove(p)}
+        onDiscover={setDiscovering}
+      />
+    );
   } else {
     body = (
       <ProviderTable
         providers={shown}
         onEdit={openEdit}
         onDelete={(p) => void remove(p)}
+        onDiscover={setDiscovering}
         sort={sort}
         onSort={(key) => setSort((current) => nextSort(current, key))}
       />
@@ -201,6 +211,9 @@ export default function ProviderConfigPage() {
           onSubmit={(values) => void submit(values)}
           onClose={close}
         />
+      )}
+      {discovering && (
+        <ModelDiscovery provider={discovering} onClose={() => setDiscovering(null)} />
       )}
     </div>
   );

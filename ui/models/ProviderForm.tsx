@@ -1,10 +1,13 @@
-import { useState, type ChangeEvent, type FormEvent } from 'react';
+import { useRef, useState, type ChangeEvent, type FormEvent } from 'react';
+import ConnectionTest from './ConnectionTest';
 import { CheckGlyph, InfoGlyph, KeyGlyph, LinkGlyph, Spinner } from './glyphs';
 import { providerIconRefusal, readAsDataUrl } from './iconFile';
 import { shrinkIcon } from './iconShrink';
 import IconPicker from './IconPicker';
 import { Field, INPUT_CLASS, Modal, SecondaryButton } from './pageParts';
+import PresetPicker from './PresetPicker';
 import type { ProviderFormValues, ProviderTextField } from './providerForm';
+import { applyPreset, type ProviderPreset } from './providerPresets';
 
 /** Raster icons are shrunk before they are kept; SVG stays as drawn. */
 async function loadProviderIcon(file: File): Promise<string> {
@@ -29,6 +32,12 @@ export default function ProviderForm({
   onClose,
 }: ProviderFormProps) {
   const [values, setValues] = useState<ProviderFormValues>(initial);
+  const lastPreset = useRef<ProviderPreset | null>(null);
+
+  function choosePreset(preset: ProviderPreset) {
+    setValues((v) => applyPreset(v, preset, lastPreset.current));
+    lastPreset.current = preset;
+  }
 
   const text = (field: ProviderTextField) => ({
     id: `provider-${field}`,
@@ -50,6 +59,7 @@ export default function ProviderForm({
       headerClass="bg-purple-600 text-white"
     >
       <form onSubmit={submit} noValidate className="space-y-6 p-6">
+        {!editing && <PresetPicker onChoose={choosePreset} />}
         <div className="grid grid-cols-1 gap-6 md:grid-cols-2">
           <div className="space-y-4">
             <Field label="提供商图标" help="推荐尺寸: 64x64像素, 支持PNG, JPG和SVG">
@@ -183,7 +193,15 @@ export default function ProviderForm({
             </div>
           </div>
         </div>
-        <div className="flex justify-end gap-3 border-t border-gray-100 pt-4 dark:border-gray-700">
+        <div className="flex flex-wrap items-center justify-end gap-3 border-t border-gray-100 pt-4 dark:border-gray-700">
+          <ConnectionTest
+            target={() => ({
+              baseurl: values.baseurl,
+              key: values.key,
+              organization: values.organization,
+              project: values.project,
+            })}
+          />
           <SecondaryButton onClick={onClose}>取消</SecondaryButton>
           <button
             type="submit"

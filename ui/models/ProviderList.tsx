@@ -1,4 +1,4 @@
-import { EditGlyph, KeyGlyph, LinkGlyph, ServerGlyph, TrashGlyph } from './glyphs';
+import { EditGlyph, KeyGlyph, LayersGlyph, LinkGlyph, ServerGlyph, TrashGlyph } from './glyphs';
 import { maskKey } from './keyMask';
 import { CARD_GRID, CARD_MOTION, RoundButton, SortTable, type SortColumn } from './pageParts';
 import type { Provider } from './providerSlice';
@@ -17,6 +17,7 @@ interface ListProps {
   providers: Provider[];
   onEdit: (provider: Provider) => void;
   onDelete: (provider: Provider) => void;
+  onDiscover: (provider: Provider) => void;
 }
 
 function ProviderIcon({ provider, box }: { provider: Provider; box: string }) {
@@ -41,9 +42,13 @@ function Actions({
   provider,
   onEdit,
   onDelete,
+  onDiscover,
 }: { provider: Provider } & Omit<ListProps, 'providers'>) {
   return (
     <div className="flex gap-2">
+      <RoundButton tone="discover" label="发现模型" onClick={() => onDiscover(provider)}>
+        <LayersGlyph size={14} />
+      </RoundButton>
       <RoundButton tone="edit" label="编辑提供商" onClick={() => onEdit(provider)}>
         <EditGlyph size={14} />
       </RoundButton>
@@ -54,7 +59,7 @@ function Actions({
   );
 }
 
-export function ProviderCards({ providers, onEdit, onDelete }: ListProps) {
+export function ProviderCards({ providers, onEdit, onDelete, onDiscover }: ListProps) {
   return (
     <div className={CARD_GRID}>
       {providers.map((p) => (
@@ -87,7 +92,7 @@ export function ProviderCards({ providers, onEdit, onDelete }: ListProps) {
             )}
           </div>
           <div className="mt-4 flex justify-end">
-            <Actions provider={p} onEdit={onEdit} onDelete={onDelete} />
+            <Actions provider={p} onEdit={onEdit} onDelete={onDelete} onDiscover={onDiscover} />
           </div>
         </div>
       ))}
@@ -99,6 +104,7 @@ export function ProviderTable({
   providers,
   onEdit,
   onDelete,
+  onDiscover,
   sort,
   onSort,
 }: ListProps & {
@@ -133,7 +139,7 @@ export function ProviderTable({
             {p.baseurl || '--'}
           </td>
           <td className="px-4 py-3">
-            <Actions provider={p} onEdit={onEdit} onDelete={onDelete} />
+            <Actions provider={p} onEdit={onEdit} onDelete={onDelete} onDiscover={onDiscover} />
           </td>
         </tr>
       ))}

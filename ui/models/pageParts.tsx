@@ -83,6 +83,8 @@ const ROUND_TONES = {
   disable:
     'text-yellow-600 bg-yellow-50 hover:bg-yellow-100 dark:bg-yellow-900/40 dark:text-yellow-300',
   delete: 'text-red-600 bg-red-50 hover:bg-red-100 dark:bg-red-900/40 dark:text-red-300',
+  discover:
+    'text-purple-600 bg-purple-50 hover:bg-purple-100 dark:bg-purple-900/40 dark:text-purple-300',
 };
 
 /** A round icon button whose tooltip is also its accessible name. */

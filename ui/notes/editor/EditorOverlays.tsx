@@ -1,4 +1,5 @@
 import { CommentPopup } from './comments';
+import { AIMenu } from './ai/AIMenu';
 import { LinkToolbar } from './menus/LinkToolbar';
 import { SelectionToolbar } from './menus/SelectionToolbar';
 import { TriggerMenu } from './menus/TriggerMenu';

@@ -3,6 +3,7 @@ import type { Path, TElement } from 'platejs';
 import { useEditorRef, type PlateEditor } from 'platejs/react';
 import { BlockSelectionPlugin } from '@platejs/selection/react';
 import { ensureBlockIds } from '../selection/blockIds';
+import { askAIAfterMenu } from '../ai/entryPoints';
 import { Popup } from './Popup';
 import {
   alignBlocks,
@@ -123,6 +124,16 @@ export function BlockMenu({ menu, onClose }: { menu: BlockMenuState | null; onCl
       gap={0}
     >
       <div className="nb-menu nb-block-menu" role="menu">
+        <div
+          role="menuitem"
+          className="nb-menu-row"
+          onClick={() => {
+            onClose();
+            askAIAfterMenu(editor, paths);
+          }}
+        >
+          Ask AI
+        </div>
         <div
           role="menuitem"
           className="nb-menu-row"

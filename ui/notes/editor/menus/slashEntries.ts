@@ -2,6 +2,7 @@ import { toggleList } from '@platejs/list';
 import type { SlateEditor } from 'platejs';
 import { insertToday } from '../blocks/date';
 import { MENTIONABLE, insertMention } from '../blocks/mention';
+import { AI_SLASH_ENTRY } from '../ai/entryPoints';
 import type { MenuEntry } from './TriggerMenu';
 
 /** A list command: sets the style (indent 1 when none) on the selected blocks, or removes it. */
@@ -10,6 +11,7 @@ const list = (listStyleType: string) => (editor: SlateEditor) =>
 
 /** The slash menu's entries in order (the AI entry belongs to the writing assistant). */
 export const SLASH_ENTRIES: MenuEntry[] = [
+  AI_SLASH_ENTRY,
   { key: 'h1', label: '标题 1', run: (e) => e.tf.toggleBlock('h1') },
   { key: 'h2', label: '标题 2', run: (e) => e.tf.toggleBlock('h2') },
   { key: 'h3', label: '标题 3', run: (e) => e.tf.toggleBlock('h3') },
