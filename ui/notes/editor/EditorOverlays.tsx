@@ -19,6 +19,7 @@ export function EditorOverlays() {
         empty="No matching commands found"
       />
       <TriggerMenu plugin={MentionMenuPlugin} entries={MENTION_ENTRIES} empty="No results found" />
+      <AIMenu />
     </>
   );
 }

@@ -7,6 +7,8 @@ import {
   useReadOnly,
 } from 'platejs/react';
 import { TOOLBAR_MARKS } from '../marks';
+import { AIMenuPlugin } from '../ai/aiMenuPlugin';
+import { AskAIButton } from '../ai/entryPoints';
 import { startComment } from '../comments';
 import { LinkFormPlugin } from './linkForm';
 import { Popup, selectionBox } from './Popup';
@@ -59,6 +61,7 @@ export function SelectionToolbar() {
   const focused = useFocused();
   const readOnly = useReadOnly();
   const linkOpen = usePluginOption(LinkFormPlugin, 'open');
+  const aiOpen = usePluginOption(AIMenuPlugin, 'open');
   const expanded = useEditorSelector(
     (e) => !!e.selection && e.api.isExpanded() && e.api.string(e.selection) !== '',
     [],
@@ -69,10 +72,12 @@ export function SelectionToolbar() {
   const [anchor, setAnchor] = useState(selectionBox);
   useEffect(() => setAnchor(selectionBox()), [selectionKey]);
 
-  if (!focused || readOnly || !expanded || linkOpen) return null;
+  if (!focused || readOnly || !expanded || linkOpen || aiOpen) return null;
   return (
     <Popup anchor={anchor} order={[...ORDER]}>
       <div className="nb-menu nb-bar nb-selection-toolbar" style={{ maxWidth: '80vw' }}>
+        <AskAIButton />
+        <span className="nb-bar-separator" />
         <TurnIntoMenu />
         <span className="nb-bar-separator" />
         {TOOLBAR_MARKS.map((mark) => (
