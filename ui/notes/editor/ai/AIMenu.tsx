@@ -7,6 +7,7 @@ import { AIMenuPlugin, getMenu, setMenu } from './aiMenuPlugin';
 import { AIPreview } from './AIPreview';
 import { groupFor, visibleCommands, type Command } from './commands';
 import { closeAIMenu, openAIMenu, runCommand, stopAnswer, submit } from './session';
+import './ai.css';
 
 const GAP = 4;
 
