@@ -158,6 +158,23 @@ describe('sending from the empty page', () => {
     expect(chatCalls()[0].body).toMatchObject({ model: 'R1', chat_id: 5 });
   });
 
+  it('a second Enter while the conversation is being made goes into the same one', async () => {
+    const gate = deferred<void>();
+    let answers = 0;
+    renderEmptyPage((path) => {
+      if (path.endsWith('add_chat')) return gate.promise.then(() => ({ Status: 200, chat_id: 8 }));
+      answers += 1;
+      return { Status: 200, Result: `<p>答${answers}</p>`, message_id: answers, chat_id: 8 };
+    });
+    const user = userEvent.setup();
+    await user.type(textArea(), '一{Enter}');
+    await user.type(textArea(), '二{Enter}');
+    gate.resolve();
+    await screen.findByText('答2');
+    expect(service.to('add_chat')).toHaveLength(1);
+    expect(chatCalls().map((c) => (c.body as { chat_id: number }).chat_id)).toEqual([8, 8]);
+  });
+
   it.each([
     {
       case: 'the conversation cannot be created',

@@ -35,6 +35,7 @@ export function useSender(options: SenderOptions) {
   const [busy, setBusy] = useState(false);
   const [returned, setReturned] = useState<ReturnedText | null>(null);
   const controller = useRef<AbortController | null>(null);
+  const pendingStart = useRef<Promise<ChatId | null> | null>(null);
   const latest = useRef(options);
   latest.current = options;
 
@@ -56,11 +57,23 @@ export function useSender(options: SenderOptions) {
       const run = async (): Promise<SendEnd> => {
         let chat_id: ChatId;
         if (plan.kind === 'create') {
-          const started = await dispatch(startConversation(plan.model));
+          // A second Enter while the conversation is being made goes into that one too.
+          let starting = pendingStart.current;
+          if (!starting) {
+            const made = dispatch(startConversation(plan.model)).then((started) =>
+              startConversation.fulfilled.match(started) ? started.payload : null,
+            );
+            pendingStart.current = made;
+            void made.then(() => {
+              if (pendingStart.current === made) pendingStart.current = null;
+            });
+            starting = made;
+          }
+          const started = await starting;
           // Its own toast has told why.
-          if (!startConversation.fulfilled.match(started)) return 'failed';
+          if (started === null) return 'failed';
           if (own.signal.aborted) return 'cancelled';
-          chat_id = started.payload;
+          chat_id = started;
         } else {
           chat_id = plan.chat_id;
         }
