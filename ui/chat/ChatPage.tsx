@@ -11,8 +11,7 @@ import Composer from './composer/Composer';
 import { writeToClipboard } from './clipboard';
 import { copyFromClick } from './conversation/codeBlocks';
 import MessageList, { type TurnHandlers } from './conversation/MessageList';
-import { DEFAULT_MODEL_NAME, DEFAULT_MODEL_TYPE } from './defaultModel';
-import { emptyPageModel, lacksChatModel, type ChosenModel } from './modelAvailability';
+import { emptyPageModel, lacksChatModel, shownModel, type ChosenModel } from './modelAvailability';
 import ModelPicker from './modelPicker/ModelPicker';
 import NoModelNotice from './NoModelNotice';
 import { useOpenProviderPage } from './openProviderPage';
@@ -61,16 +60,11 @@ export default function ChatPage() {
   const [chosenForNewChat, setChosenForNewChat] = useState<ChosenModel | null>(null);
   const newChatModel = emptyPageModel(chosenForNewChat, models, modelsLoaded);
   const noChatOpen = activeChatId === null;
-  const modelName = openSummary
-    ? openSummary.model_name || DEFAULT_MODEL_NAME
-    : noChatOpen
-      ? newChatModel.model_name
-      : DEFAULT_MODEL_NAME;
-  const modelType = openSummary
-    ? openSummary.model_type || DEFAULT_MODEL_TYPE
-    : noChatOpen
-      ? newChatModel.model_type
-      : DEFAULT_MODEL_TYPE;
+  const { model_name: modelName, model_type: modelType } = shownModel(
+    activeChatId,
+    openSummary,
+    newChatModel,
+  );
   const openProviderPage = useOpenProviderPage();
 
   const [attachments, setAttachmentList] = useState<string[]>([]);

@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import type { Model } from '../models/modelSlice';
-import { DEFAULT_CHAT_MODEL, emptyPageModel, lacksChatModel } from './modelAvailability';
+import {
+  DEFAULT_CHAT_MODEL,
+  emptyPageModel,
+  lacksChatModel,
+  shownModel,
+} from './modelAvailability';
+import { summary } from './testing/chatState';
 
 const model = (model_label: string, model_type: string, is_valid?: number): Model => ({
   model_id: model_label,
@@ -61,5 +67,32 @@ describe('the models a conversation can talk to', () => {
     { case: 'no chat model at all', chosen: null, list: [embed], out: DEFAULT_CHAT_MODEL },
   ])('empty page model: $case', ({ chosen, list, loaded = true, out }) => {
     expect(emptyPageModel(chosen, list, loaded)).toEqual(out);
+  });
+});
+
+describe('the model on the model button', () => {
+  const next = { model_name: 'Next', model_type: 'qwen' };
+  it.each([
+    { case: 'no conversation open', id: null, open: undefined, out: next },
+    {
+      case: "the open conversation's model",
+      id: 2,
+      open: summary(2, { model_name: 'R1', model_type: 'deepseek' }),
+      out: { model_name: 'R1', model_type: 'deepseek' },
+    },
+    {
+      case: 'an open conversation without a model',
+      id: 2,
+      open: summary(2, { model_name: '', model_type: undefined }),
+      out: DEFAULT_CHAT_MODEL,
+    },
+    {
+      case: 'an open conversation missing from the history',
+      id: 9,
+      open: undefined,
+      out: DEFAULT_CHAT_MODEL,
+    },
+  ])('$case', ({ id, open, out }) => {
+    expect(shownModel(id, open, next)).toEqual(out);
   });
 });

@@ -1,4 +1,5 @@
 import type { Model } from '../models/modelSlice';
+import type { ChatId, ChatSummary } from './chatSlice';
 import { DEFAULT_MODEL_NAME, DEFAULT_MODEL_TYPE } from './defaultModel';
 
 // Which of the user's models a conversation can talk to, and what the empty chat page offers
@@ -47,6 +48,22 @@ export function emptyPageModel(
   if (usable.some((m) => m.model_label === DEFAULT_MODEL_NAME)) return DEFAULT_CHAT_MODEL;
   const first = usable[0];
   return { model_name: first.model_label, model_type: first.model_type || DEFAULT_MODEL_TYPE };
+}
+
+/**
+ * The model on the model button: the open conversation's (the default where it has none or is
+ * not in the history), or with no conversation open the one a new conversation would get.
+ */
+export function shownModel(
+  activeChatId: ChatId | null,
+  openSummary: ChatSummary | undefined,
+  newChatModel: ChosenModel,
+): ChosenModel {
+  if (activeChatId === null) return newChatModel;
+  return {
+    model_name: openSummary?.model_name || DEFAULT_MODEL_NAME,
+    model_type: openSummary?.model_type || DEFAULT_MODEL_TYPE,
+  };
 }
 
 /** Shown on the chat page and in the model picker while the user has no model to chat with. */
