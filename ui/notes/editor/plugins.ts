@@ -25,6 +25,7 @@ import { markPlugins } from './marks';
 import { DocumentFormatPlugin, DocumentNodeIdPlugin } from './documentFormat';
 import { TypedRulesPlugin } from './rules/typedRules';
 import { aiPlugins } from './ai/aiPlugins';
+import { SuggestionPlugin } from './suggestion/SuggestionPlugin';
 import { selectionPlugins } from './selection';
 
 /** Every capability of the editor, one entry (or group) per file. */
@@ -58,6 +59,8 @@ export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   SlashMenuPlugin,
   MentionMenuPlugin,
   ...aiPlugins,
+  // Last: while a suggestion is shown, Tab and Escape are its own.
+  SuggestionPlugin,
 ] as PlatePlugin<AnyPluginConfig>[];
 
 /** Options shared by the editor and by tests that build one without a screen. */
