@@ -28,6 +28,7 @@ FakeVendor::FakeVendor() {
 }
 
 FakeVendor::~FakeVendor() {
+  release();
   m_server.stop();
   if (m_thread.joinable()) m_thread.join();
 }
@@ -48,6 +49,72 @@ void FakeVendor::answer_with(std::function<VendorAnswer(const json&)> responder)
 void FakeVendor::deliver(VendorDelivery delivery) {
   std::lock_guard lock(m_mutex);
   m_delivery = std::move(delivery);
+}
+
+void FakeVendor::stream(VendorStream stream) {
+  std::lock_guard lock(m_mutex);
+  m_stream = std::move(stream);
+  m_released = false;
+  m_stream_finished = false;
+}
+
+void FakeVendor::release() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_released = true;
+  }
+  m_released_signal.notify_all();
+}
+
+std::string sse_text(const std::string& text) {
+  const json chunk = {
+      {"id", "chatcmpl-test"},
+      {"object", "chat.completion.chunk"},
+      {"choices", {{{"index", 0}, {"delta", {{"content", text}}}, {"finish_reason", nullptr}}}}};
+  return "data: " + chunk.dump() + "\n\n";
+}
+
+std::string sse_finish(const std::string& reason, int prompt_tokens, int completion_tokens) {
+  json chunk = {
+      {"id", "chatcmpl-test"},
+      {"object", "chat.completion.chunk"},
+      {"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", reason}}}}};
+  if (prompt_tokens >= 0) {
+    chunk["usage"] = {{"prompt_tokens", prompt_tokens},
+                      {"completion_tokens", completion_tokens},
+                      {"total_tokens", prompt_tokens + completion_tokens}};
+  }
+  return "data: " + chunk.dump() + "\n\n";
+}
+
+void FakeVendor::send_stream(httplib::Response& response, const VendorStream& stream) {
+  response.status = stream.status;
+  if (stream.status != 200) {
+    std::string body;
+    for (const std::string& event : stream.events) body += event;
+    response.set_content(body, "application/json");
+    m_stream_finished = true;
+    return;
+  }
+  response.set_chunked_content_provider(
+      "text/event-stream", [this, stream](size_t, httplib::DataSink& sink) {
+        for (size_t index = 0; index < stream.events.size(); ++index) {
+          if (index == stream.hold_after) {
+            std::unique_lock lock(m_mutex);
+            m_released_signal.wait_for(lock, stream.hold_limit, [this] { return m_released; });
+          }
+          if (index > 0 && stream.pause.count() > 0) std::this_thread::sleep_for(stream.pause);
+          const std::string& event = stream.events[index];
+          if (index == 0) {
+            m_first_event_at = std::chrono::steady_clock::now().time_since_epoch().count();
+          }
+          if (!sink.write(event.data(), event.size())) break;
+        }
+        m_stream_finished = true;
+        if (stream.cut) return false;  // drops the connection without the closing chunk
+        sink.done();
+        return true;
+      });
 }
 
 void FakeVendor::accept_strings_only(bool only) {
@@ -97,6 +164,15 @@ void FakeVendor::serve_chat(const httplib::Request& request, httplib::Response& 
         return;
       }
     }
+  }
+  if (body.is_object() && body.value("stream", false)) {
+    VendorStream stream;
+    {
+      std::lock_guard lock(m_mutex);
+      stream = m_stream;
+    }
+    send_stream(response, stream);
+    return;
   }
   const VendorAnswer answer = responder(body);
   {

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -37,6 +39,26 @@ struct VendorDelivery {
   std::chrono::milliseconds keep_alive{0};
 };
 
+// How the fake answers a chat request with `"stream": true`: `events` written one after the
+// other exactly as given (the test writes the "data: …\n\n" itself, so it can send broken
+// ones too), `pause` before each after the first. After `hold_after` events the fake waits for
+// release() (at most `hold_limit`). With `cut` the connection is dropped after the last event
+// instead of the body ending properly.
+struct VendorStream {
+  std::vector<std::string> events;
+  std::chrono::milliseconds pause{0};
+  size_t hold_after = static_cast<size_t>(-1);
+  std::chrono::milliseconds hold_limit{10000};
+  bool cut = false;
+  int status = 200;  // another status sends `events` joined as the body, at once
+};
+
+// One server-sent event carrying a piece of the answer, and the closing ones.
+std::string sse_text(const std::string& text);
+std::string sse_finish(const std::string& reason, int prompt_tokens = -1,
+                       int completion_tokens = -1);
+inline const std::string kSseDone = "data: [DONE]\n\n";
+
 struct VendorRequest {
   std::string path;
   std::string authorization;
@@ -63,6 +85,17 @@ class FakeVendor {
   void deliver(VendorDelivery delivery);
   // Refuses message content given as an array, as string-only vendors do.
   void accept_strings_only(bool only);
+  // Streamed requests are answered this way from now on.
+  void stream(VendorStream stream);
+  // Lets a held stream go on.
+  void release();
+  // Whether a stream has written its last event (and ended or dropped the connection).
+  bool stream_finished() const { return m_stream_finished.load(); }
+  // When the latest stream's first event was written (benchmarks time what follows).
+  std::chrono::steady_clock::time_point first_event_at() const {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(m_first_event_at.load()));
+  }
 
   std::vector<VendorRequest> requests();
   // Chat requests being answered right now, and the most there ever were at once.
@@ -80,6 +113,7 @@ class FakeVendor {
   void record(const httplib::Request& request, const nlohmann::json& body);
   static void send(httplib::Response& response, const VendorDelivery& delivery,
                    const std::string& body, const std::string& type);
+  void send_stream(httplib::Response& response, const VendorStream& stream);
 
   httplib::Server m_server;
   std::thread m_thread;
@@ -88,6 +122,11 @@ class FakeVendor {
   std::function<VendorAnswer(const nlohmann::json&)> m_responder;
   bool m_strings_only = false;
   VendorDelivery m_delivery;
+  VendorStream m_stream;
+  std::condition_variable m_released_signal;
+  bool m_released = false;
+  std::atomic<bool> m_stream_finished{false};
+  std::atomic<std::chrono::steady_clock::rep> m_first_event_at{0};
   std::vector<VendorRequest> m_requests;
   std::atomic<int> m_in_flight{0};
   std::atomic<int> m_most_in_flight{0};

@@ -31,8 +31,13 @@ class FakeModels final : public ai::ModelDirectory {
     return ai::ModelProblem::no_model;
   }
   std::optional<ai::ModelRoute> embedding_model(int64_t) override { return embedding; }
+  std::variant<ai::ModelRoute, ai::ModelProblem> default_chat_model(int64_t) override {
+    if (default_label) return chat_model(0, *default_label);
+    return ai::ModelProblem::no_model;
+  }
 
   std::map<std::string, ai::ModelRoute> routes;
+  std::optional<std::string> default_label;  // the user's default chat model
   std::map<std::string, ai::ModelProblem> problems;
   std::optional<ai::ModelRoute> embedding;
 };

@@ -9,15 +9,18 @@ find_library(CMARK_GFM_EXTENSIONS_LIBRARY NAMES cmark-gfm-extensions REQUIRED)
 target_sources(tessaro_service_core PRIVATE
   src/ai/ai_migrations.cpp
   src/ai/ai_routes.cpp
+  src/ai/assistant_call.cpp
   src/ai/chat_call.cpp
   src/ai/code_block_html.cpp
   src/ai/connection_check.cpp
   src/ai/context_window.cpp
+  src/ai/copilot_call.cpp
   src/ai/curl_http_get.cpp
   src/ai/curl_http_post.cpp
   src/ai/data_url.cpp
   src/ai/html_text.cpp
   src/ai/limited_child.cpp
+  src/ai/line_stream.cpp
   src/ai/local_model_servers.cpp
   src/ai/markdown_html.cpp
   src/ai/math_spans.cpp
@@ -36,11 +39,14 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/utf8_text.cpp
   src/ai/vendor.cpp
   src/ai/vendor_gate.cpp
+  src/ai/vendor_stream.cpp
 )
 target_link_libraries(tessaro_service_core PRIVATE
   PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::CURL PkgConfig::POPPLER_CPP)
 
 add_executable(service_ai_tests
+  tests/ai_assistant_contract_test.cpp
+  tests/ai_assistant_test.cpp
   tests/ai_chat_call_test.cpp
   tests/ai_contract_test.cpp
   tests/ai_fake_vendor.cpp
@@ -48,6 +54,7 @@ add_executable(service_ai_tests
   tests/ai_markdown_test.cpp
   tests/ai_pieces_test.cpp
   tests/ai_search_test.cpp
+  tests/ai_stream_pieces_test.cpp
   tests/ai_vendor_client_test.cpp
   tests/ai_vendor_guard_test.cpp
 )
@@ -63,3 +70,9 @@ add_executable(service-chat EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/service
 target_include_directories(service-chat PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(service-chat PRIVATE tessaro_service_http PkgConfig::HTTPLIB)
+
+# Benchmark (figures, not a test): bench/assistant-stream.sh builds and runs it.
+add_executable(assistant-stream EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/assistant-stream.cpp tests/ai_fake_vendor.cpp)
+target_include_directories(assistant-stream PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(assistant-stream PRIVATE tessaro_service_http PkgConfig::HTTPLIB)

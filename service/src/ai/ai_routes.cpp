@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "ai/ai_store.hpp"
+#include "ai/assistant_call.hpp"
 #include "ai/chat_call.hpp"
+#include "ai/copilot_call.hpp"
 #include "ai/model_directory.hpp"
 #include "ai/search_call.hpp"
 #include "conversations/conversation_store.hpp"
@@ -26,11 +28,15 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
 
   router.post("/api/vip/ai/chats", [conversations, models, access, &log](const Call& call) {
     // The conversation view's call names its conversation and asks for one envelope. The
-    // document editor's assistant calls this path without a conversation, for a line stream.
+    // document editor's assistant calls this path without a conversation (and without
+    // `stream`), for a line stream.
+    const auto stream = call.body.find("stream");
     if (!call.body.contains("chat_id")) {
+      if (stream == call.body.end()) {
+        return answer_assistant({*models, vendor_streaming(access(call)), log}, call);
+      }
       return Reply::fail(400, "缺少对话编号（chat_id）");
     }
-    const auto stream = call.body.find("stream");
     if (stream != call.body.end() && stream->is_boolean() && stream->get<bool>()) {
       return Reply::fail(400, "对话消息不支持流式回复，请将 stream 设为 false");
     }
@@ -38,6 +44,15 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
                                 random_code_ids(), log,     ContextBudget{}};
     return answer_chat(services, call);
   });
+
+  // The editor's suggestion text. Behind sign-in like every AI path: it spends the user's keys.
+  // Refusals carry their status on the transport too, as the editor reads only that and `text`.
+  router.post(
+      "/api/ai/copilot",
+      [models, access, &log](const Call& call) {
+        return answer_copilot({*models, vendor_completion(access(call)), log}, call);
+      },
+      HttpStatusRule::mirror_refusals);
 
   router.post("/api/vip/ai/query", [store, models, access, &log](const Call& call) {
     const SearchServices services{*store, *models, vendor_embeddings(access(call)), log};

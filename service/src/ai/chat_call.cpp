@@ -12,6 +12,8 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 
 constexpr const char* kAbsent = "对话不存在或已删除";
+// A suggestion runs to the next punctuation mark: a few words.
+constexpr int kSuggestionMaxTokens = 64;
 
 const char* kind_name(VendorError::Kind kind) {
   switch (kind) {
@@ -57,13 +59,18 @@ std::string propose_title(const ChatServices& services, const ModelRoute& model,
 CompleteFunction vendor_completion(VendorAccess access) {
   return [access](const ModelRoute& model, const std::vector<ChatMessage>& messages,
                   CompletionPurpose purpose) {
-    const VendorTimeouts timeouts = purpose == CompletionPurpose::title
-                                        ? VendorTimeouts{15000ms, 30000ms, {}}
-                                        : VendorTimeouts{};
+    VendorTimeouts timeouts;
+    std::optional<int> max_tokens;
+    if (purpose == CompletionPurpose::title) timeouts = VendorTimeouts{15000ms, 30000ms, {}};
+    if (purpose == CompletionPurpose::suggestion) {
+      timeouts = VendorTimeouts{10000ms, 30000ms, {}};
+      max_tokens = kSuggestionMaxTokens;
+    }
     VendorEndpoint endpoint = model.endpoint;
     endpoint.private_network_allowed = access.private_network_allowed;
-    return through_gate<Completion>(
-        access, [&] { return complete_chat(endpoint, model.vendor_model, messages, timeouts); });
+    return through_gate<Completion>(access, [&] {
+      return complete_chat(endpoint, model.vendor_model, messages, timeouts, max_tokens);
+    });
   };
 }
 

@@ -19,12 +19,13 @@
 
 namespace tessaro::service::ai {
 
-enum class CompletionPurpose { answer, title };
+// A title must not hold up an answer; a suggestion is short and only useful while it is quick.
+enum class CompletionPurpose { answer, title, suggestion };
 
 using CompleteFunction = std::function<std::variant<Completion, VendorError>(
     const ModelRoute& model, const std::vector<ChatMessage>& messages, CompletionPurpose purpose)>;
 
-// The vendor call with the time-outs of each purpose (a title must not hold up an answer),
+// The vendor call with the time-outs (and, for a suggestion, the length) of each purpose,
 // through the access's gate.
 CompleteFunction vendor_completion(VendorAccess access);
 

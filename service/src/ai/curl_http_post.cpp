@@ -23,11 +23,21 @@ struct ListFree {
 // What the callbacks of one transfer share.
 struct Exchange {
   explicit Exchange(const HttpPostRequest& request)
-      : private_network_allowed(request.private_network_allowed), pace(request.low_speed) {}
+      : private_network_allowed(request.private_network_allowed),
+        pace(request.low_speed),
+        on_body(request.on_body),
+        idle_timeout(request.idle_timeout),
+        last_bytes(ReplyPace::Clock::now()) {}
 
   bool private_network_allowed;
   ReplyPace pace;
+  const std::function<bool(std::string_view)>& on_body;
+  std::chrono::milliseconds idle_timeout;
+  ReplyPace::Clock::time_point last_bytes;
+  CURL* handle = nullptr;
   bool cut_off_slow = false;
+  bool cut_off_idle = false;
+  bool reader_stopped = false;  // on_body asked to stop
   std::string body;
   std::optional<std::pair<std::string, NetworkKind>> refused;  // the first refused address
 };
@@ -35,16 +45,32 @@ struct Exchange {
 size_t collect(char* data, size_t size, size_t count, void* target) {
   auto* exchange = static_cast<Exchange*>(target);
   const size_t bytes = size * count;
+  const auto now = ReplyPace::Clock::now();
+  exchange->last_bytes = now;
+  exchange->pace.received({data, bytes}, now);
+  if (exchange->on_body) {
+    long status = 0;
+    curl_easy_getinfo(exchange->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && status < 300) {
+      if (exchange->on_body({data, bytes})) return bytes;
+      exchange->reader_stopped = true;
+      return 0;  // aborts the transfer
+    }
+  }
   if (exchange->body.size() + bytes > kMaxReplyBytes) return 0;  // aborts the transfer
   exchange->body.append(data, bytes);
-  exchange->pace.received({data, bytes}, ReplyPace::Clock::now());
   return bytes;
 }
 
 // Called about once a second while the transfer runs, also when nothing arrives.
 int watch_pace(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* exchange = static_cast<Exchange*>(target);
-  if (!exchange->pace.too_slow(ReplyPace::Clock::now())) return 0;
+  const auto now = ReplyPace::Clock::now();
+  if (exchange->idle_timeout.count() > 0 && now - exchange->last_bytes >= exchange->idle_timeout) {
+    exchange->cut_off_idle = true;
+    return 1;  // aborts the transfer
+  }
+  if (!exchange->pace.too_slow(now)) return 0;
   exchange->cut_off_slow = true;
   return 1;  // aborts the transfer
 }
@@ -111,12 +137,13 @@ HttpPostResult http_post(const HttpPostRequest& request) {
     }
   };
   add_header("Content-Type: application/json");
-  add_header("Accept: application/json");
+  add_header("Accept: " + request.accept);
   add_header("Expect:");  // no 100-continue round trip for large bodies
   for (const auto& [name, value] : request.headers) add_header(name + ": " + value);
 
   char error[CURL_ERROR_SIZE] = {0};
   CURL* handle = curl.get();
+  exchange.handle = handle;
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
@@ -140,10 +167,18 @@ HttpPostResult http_post(const HttpPostRequest& request) {
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
 
   const CURLcode code = curl_easy_perform(handle);
+  if (code != CURLE_OK && exchange.reader_stopped) {
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
+    return result;
+  }
   if (code != CURLE_OK) {
     result.transport = classify(code);
     result.transport_detail = error[0] != '\0' ? error : curl_easy_strerror(code);
     if (exchange.cut_off_slow) result.transport = HttpPostResult::Transport::too_slow;
+    if (exchange.cut_off_idle) {
+      result.transport = HttpPostResult::Transport::timed_out;
+      result.transport_detail = "idle";
+    }
     if (exchange.refused) {
       result.transport = HttpPostResult::Transport::address_refused;
       result.refused_address = exchange.refused->first;

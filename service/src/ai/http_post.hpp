@@ -3,7 +3,9 @@
 // One HTTPS (or HTTP) POST of a JSON body, as the vendor clients need it. libcurl underneath.
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,14 @@ struct HttpPostRequest {
   // Whether loopback, link-local and private-network addresses may be connected to; judged on
   // each address actually connected to, after name resolution.
   bool private_network_allowed = false;
+  // When set, the body of a 2xx reply is handed over here as it arrives instead of being kept
+  // (an error reply's body is still kept, for its message); returning false ends the transfer,
+  // which then counts as complete. `accept` is the Accept header's value.
+  std::function<bool(std::string_view bytes)> on_body;
+  std::string accept = "application/json";
+  // When above zero: the call is given up once this long passes without a byte of the reply
+  // (counted from the start, so it covers the wait for the first byte too).
+  std::chrono::milliseconds idle_timeout{0};
 };
 
 struct HttpPostResult {
@@ -29,6 +39,7 @@ struct HttpPostResult {
     ok,
     timed_out,
     too_slow,         // the reply began, then came in below the low-speed limit
+                      // (timed_out with a detail when the idle time-out struck)
     address_refused,  // every address of the host is one the request may not reach
     unreachable,
     failed,

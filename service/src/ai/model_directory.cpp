@@ -15,4 +15,13 @@ std::string describe(ModelProblem problem, const std::string& label) {
   return "模型" + name + "不可用";
 }
 
+std::variant<ModelRoute, ModelProblem> hinted_chat_model(ModelDirectory& directory, int64_t user_id,
+                                                         const std::string& label) {
+  if (!label.empty()) {
+    auto named = directory.chat_model(user_id, label);
+    if (std::holds_alternative<ModelRoute>(named)) return named;
+  }
+  return directory.default_chat_model(user_id);
+}
+
 }  // namespace tessaro::service::ai

@@ -38,7 +38,17 @@ class ModelDirectory {
 
   // The user's enabled model of type "embedding" with a usable provider, if there is one.
   virtual std::optional<ModelRoute> embedding_model(int64_t user_id) = 0;
+
+  // The user's default chat model: the oldest enabled model that is not an embedding model
+  // and has a provider. no_model when the user has no enabled chat model, no_provider when
+  // none of them has a provider.
+  virtual std::variant<ModelRoute, ModelProblem> default_chat_model(int64_t user_id) = 0;
 };
+
+// The model for a request that names a model only as a hint (the editor's assistant): the
+// user's model with that label when it can be used, else the user's default chat model.
+std::variant<ModelRoute, ModelProblem> hinted_chat_model(ModelDirectory& directory, int64_t user_id,
+                                                         const std::string& label);
 
 // The problem as the user reads it, naming the model.
 std::string describe(ModelProblem problem, const std::string& label);

@@ -1,6 +1,7 @@
 #include "ai/openai_client.hpp"
 
 #include "ai/http_post.hpp"
+#include "ai/vendor_stream.hpp"
 
 namespace tessaro::service::ai {
 namespace {
@@ -29,9 +30,16 @@ std::string vendor_message(const std::string& body) {
   return text;
 }
 
-std::variant<std::string, VendorError> post(const VendorEndpoint& endpoint, const std::string& path,
-                                            const json& body, const VendorTimeouts& timeouts) {
+// With `on_body`, a 2xx body goes there as it arrives (see HttpPostRequest) and the string
+// returned is empty.
+std::variant<std::string, VendorError> post(
+    const VendorEndpoint& endpoint, const std::string& path, const json& body,
+    const VendorTimeouts& timeouts, std::function<bool(std::string_view)> on_body = nullptr) {
   HttpPostRequest request;
+  if (on_body) {
+    request.on_body = std::move(on_body);
+    request.accept = "text/event-stream";
+  }
   request.url = vendor_url(endpoint, path);
   VendorError error;
   error.host = url_host(request.url);
@@ -51,6 +59,7 @@ std::variant<std::string, VendorError> post(const VendorEndpoint& endpoint, cons
   request.connect_timeout = timeouts.connect;
   request.timeout = timeouts.total;
   request.low_speed = timeouts.low_speed;
+  request.idle_timeout = timeouts.idle;
   request.private_network_allowed = endpoint.private_network_allowed;
 
   const HttpPostResult result = http_post(request);
@@ -59,6 +68,7 @@ std::variant<std::string, VendorError> post(const VendorEndpoint& endpoint, cons
       break;
     case HttpPostResult::Transport::timed_out:
       error.kind = VendorError::Kind::timed_out;
+      error.detail = result.transport_detail == "idle" ? kIdleDetail : "";
       return error;
     case HttpPostResult::Transport::too_slow:
       error.kind = VendorError::Kind::too_slow;
@@ -130,12 +140,15 @@ json content_for(const VendorEndpoint& endpoint, const json& content) {
 }
 
 json completion_request(const VendorEndpoint& endpoint, const std::string& model,
-                        const std::vector<ChatMessage>& messages) {
+                        const std::vector<ChatMessage>& messages,
+                        const CompletionOptions& options) {
   json list = json::array();
   for (const ChatMessage& message : messages) {
     list.push_back({{"role", message.role}, {"content", content_for(endpoint, message.content)}});
   }
-  return {{"model", model}, {"messages", std::move(list)}, {"stream", false}};
+  json request = {{"model", model}, {"messages", std::move(list)}, {"stream", options.stream}};
+  if (options.max_tokens) request["max_tokens"] = *options.max_tokens;
+  return request;
 }
 
 std::variant<Completion, VendorError> read_completion(const std::string& body) {
@@ -182,15 +195,76 @@ std::variant<Completion, VendorError> read_completion(const std::string& body) {
 std::variant<Completion, VendorError> complete_chat(const VendorEndpoint& endpoint,
                                                     const std::string& model,
                                                     const std::vector<ChatMessage>& messages,
-                                                    const VendorTimeouts& timeouts) {
-  auto body =
-      post(endpoint, "/chat/completions", completion_request(endpoint, model, messages), timeouts);
+                                                    const VendorTimeouts& timeouts,
+                                                    std::optional<int> max_tokens) {
+  CompletionOptions options;
+  options.max_tokens = max_tokens;
+  auto body = post(endpoint, "/chat/completions",
+                   completion_request(endpoint, model, messages, options), timeouts);
   if (auto* error = std::get_if<VendorError>(&body)) return *error;
   auto completion = read_completion(std::get<std::string>(body));
   if (auto* error = std::get_if<VendorError>(&completion)) {
     error->host = url_host(vendor_url(endpoint, "/chat/completions"));
   }
   return completion;
+}
+
+std::variant<StreamEnd, VendorError> stream_chat(
+    const VendorEndpoint& endpoint, const std::string& model,
+    const std::vector<ChatMessage>& messages, const VendorTimeouts& timeouts,
+    const std::function<bool(std::string_view text)>& on_text) {
+  VendorStreamReader reader;
+  std::optional<VendorError> broken;
+  bool reader_gone = false;
+  bool begun = false;
+  CompletionOptions options;
+  options.stream = true;
+  auto body =
+      post(endpoint, "/chat/completions", completion_request(endpoint, model, messages, options),
+           timeouts, [&](std::string_view bytes) {
+             begun = true;
+             auto step = reader.feed(bytes);
+             for (const std::string& text : step.texts) {
+               if (!on_text(text)) {
+                 reader_gone = true;
+                 return false;
+               }
+             }
+             if (step.error) broken = std::move(step.error);
+             return !broken && !reader.done();
+           });
+  const std::string host = url_host(vendor_url(endpoint, "/chat/completions"));
+  StreamEnd end;
+  if (reader_gone) {
+    end.reader_gone = true;
+    return end;
+  }
+  if (auto* error = std::get_if<VendorError>(&body)) {
+    // Not "unreachable": the vendor was reached and began to answer.
+    if (begun && (error->kind == VendorError::Kind::unreachable ||
+                  error->kind == VendorError::Kind::vendor_error)) {
+      error->kind = VendorError::Kind::vendor_error;
+      error->detail = "连接在回答途中断开（" + error->detail + "）";
+    }
+    return *error;
+  }
+  if (!broken) {
+    auto last = reader.finish();
+    for (const std::string& text : last.texts) {
+      if (!on_text(text)) {
+        end.reader_gone = true;
+        return end;
+      }
+    }
+    broken = std::move(last.error);
+  }
+  if (broken) {
+    broken->host = host;
+    return *broken;
+  }
+  end.finish_reason = reader.finish_reason().value_or("stop");
+  end.usage = reader.usage();
+  return end;
 }
 
 std::variant<std::vector<Embedding>, VendorError> embed_texts(const VendorEndpoint& endpoint,

@@ -2,13 +2,16 @@
 
 // OpenAI-compatible calls: chat completions and embeddings.
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "ai/vendor.hpp"
+#include "ai/vendor_stream.hpp"
 
 namespace tessaro::service::ai {
 
@@ -26,9 +29,15 @@ struct Completion {
 // only take strings) the text parts joined, with a note where images had to be left out.
 nlohmann::json content_for(const VendorEndpoint& endpoint, const nlohmann::json& content);
 
-// The request body for `model` (the vendor's model name) with `stream` false.
+struct CompletionOptions {
+  bool stream = false;
+  std::optional<int> max_tokens;  // the vendor's own limit when absent
+};
+
+// The request body for `model` (the vendor's model name).
 nlohmann::json completion_request(const VendorEndpoint& endpoint, const std::string& model,
-                                  const std::vector<ChatMessage>& messages);
+                                  const std::vector<ChatMessage>& messages,
+                                  const CompletionOptions& options = {});
 
 // The answer in a completion reply, or a bad_reply error.
 std::variant<Completion, VendorError> read_completion(const std::string& body);
@@ -36,7 +45,23 @@ std::variant<Completion, VendorError> read_completion(const std::string& body);
 std::variant<Completion, VendorError> complete_chat(const VendorEndpoint& endpoint,
                                                     const std::string& model,
                                                     const std::vector<ChatMessage>& messages,
-                                                    const VendorTimeouts& timeouts);
+                                                    const VendorTimeouts& timeouts,
+                                                    std::optional<int> max_tokens = std::nullopt);
+
+struct StreamEnd {
+  bool reader_gone = false;  // on_text said to stop; nothing else is set
+  std::string finish_reason;
+  std::optional<StreamUsage> usage;
+};
+
+// The answer asked with `stream` true, each piece of text handed to `on_text` as soon as the
+// vendor sent it; on_text returns false to stop (the reader has gone). A failure after some
+// text was handed over (a cut connection, a malformed event, the idle time-out, a stream that
+// ends without finishing) is still a failure.
+std::variant<StreamEnd, VendorError> stream_chat(
+    const VendorEndpoint& endpoint, const std::string& model,
+    const std::vector<ChatMessage>& messages, const VendorTimeouts& timeouts,
+    const std::function<bool(std::string_view text)>& on_text);
 
 using Embedding = std::vector<float>;
 

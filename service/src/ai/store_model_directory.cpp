@@ -37,6 +37,17 @@ class StoreModelDirectory final : public ModelDirectory {
     return route_of(*found);
   }
 
+  std::variant<ModelRoute, ModelProblem> default_chat_model(int64_t user_id) override {
+    bool any_chat_model = false;
+    for (const models::Model& model : m_store->list(user_id)) {
+      if (!model.valid || model.fields.type == kEmbeddingType) continue;
+      any_chat_model = true;
+      const auto found = m_store->find_by_label(user_id, model.fields.label);
+      if (found && found->model.valid && found->provider) return route_of(*found);
+    }
+    return any_chat_model ? ModelProblem::no_provider : ModelProblem::no_model;
+  }
+
   std::optional<ModelRoute> embedding_model(int64_t user_id) override {
     const auto found = m_store->find_enabled_of_type(user_id, kEmbeddingType);
     if (!found || !found->provider) return std::nullopt;

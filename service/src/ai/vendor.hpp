@@ -29,7 +29,12 @@ struct VendorTimeouts {
   std::chrono::milliseconds connect{15000};
   std::chrono::milliseconds total{240000};  // below the interface's 300 s request limit
   LowSpeedLimit low_speed;                  // once the reply has begun to arrive
+  // When above zero: given up once this long passes without a byte (streamed answers).
+  std::chrono::milliseconds idle{0};
 };
+
+// VendorError::detail of a timed_out error that the idle time-out ended.
+inline constexpr const char* kIdleDetail = "idle";
 
 struct VendorError {
   enum class Kind {

@@ -48,6 +48,13 @@ void refuse_unreadable(httplib::Response& res) {
   res.set_content(R"({"Status":400,"Message":"请求格式错误"})", "application/json; charset=utf-8");
 }
 
+// The library compresses text for clients that accept it, and its compressor holds the pieces
+// of a stream back until its buffer fills: a streamed answer goes out as it is. (The library
+// decides from the request's header once the handler has returned.)
+void keep_stream_uncompressed(const httplib::Request& req, const Response& response) {
+  if (response.stream) const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+}
+
 void to_wire(const Response& in, httplib::Response& out) {
   out.status = in.status;
   std::string content_type = "application/octet-stream";
@@ -105,7 +112,9 @@ struct HttpServer::State {
     if (ui && page_request && !is_api_path(req.path)) {
       to_wire(ui->serve(req.path, req.method == "HEAD"), res);
     } else {
-      to_wire(service.handle(to_core(req)), res);
+      const Response response = service.handle(to_core(req));
+      keep_stream_uncompressed(req, response);
+      to_wire(response, res);
     }
     add_cors(req, res);
   }
@@ -157,7 +166,9 @@ struct HttpServer::State {
         return;
       }
     }
-    to_wire(service.handle(request), res);
+    const Response response = service.handle(request);
+    keep_stream_uncompressed(req, response);
+    to_wire(response, res);
     add_cors(req, res);
   }
 };
