@@ -223,6 +223,32 @@ TEST_F(ProviderCheck, BadInputIsRefusedBeforeAnyRequestLeaves) {
   }
 }
 
+TEST(NotOpenAiApiSentence, NamesPagesAndMissingPathsButNotTheApisOwnErrors) {
+  struct Case {
+    long status;
+    std::string body;
+    bool named;
+  };
+  const std::vector<Case> cases = {
+      {200, "<!DOCTYPE html><html></html>", true},
+      {200, "\n  <html>", true},
+      {502, "<html><body>Bad Gateway</body></html>", true},
+      {404, R"({"error":{"message":"no route"}})", true},
+      {200, "plain text", true},
+      {200, R"({"choices":[]})", false},
+      {400, R"({"error":{"message":"bad model"}})", false},
+      {401, R"({"error":{"message":"bad key"}})", false},
+  };
+  for (const Case& c : cases) {
+    const auto sentence = ai::not_openai_api_sentence(c.status, c.body, "x.test");
+    EXPECT_EQ(sentence.has_value(), c.named) << c.status << " " << c.body;
+    if (sentence) {
+      EXPECT_NE(sentence->find("x.test"), std::string::npos);
+      EXPECT_EQ(sentence->find("<html"), std::string::npos);
+    }
+  }
+}
+
 TEST(ConnectionCheckTimeout, AnAddressThatNeverAnswersIsReportedAsATimeOut) {
   SilentPort silent;
   ai::VendorEndpoint endpoint;

@@ -53,6 +53,22 @@ std::optional<std::vector<std::string>> model_ids(const std::string& body) {
 
 }  // namespace
 
+std::optional<std::string> not_openai_api_sentence(long status, const std::string& body,
+                                                   const std::string& host) {
+  // A page, or nothing at that path: the Base URL points somewhere else.
+  const bool is_error = status < 200 || status >= 300;
+  if (is_error && status != 404 && status != 405 && !looks_like_html(body) &&
+      !json::parse(body, nullptr, false).is_discarded()) {
+    return std::nullopt;  // the API's own error, in JSON
+  }
+  if (!is_error && !looks_like_html(body) && json::parse(body, nullptr, false).is_object()) {
+    return std::nullopt;
+  }
+  std::string sentence = not_openai(host, body);
+  if (is_error) sentence += "（HTTP " + std::to_string(status) + "）";
+  return sentence;
+}
+
 const char* outcome_name(Outcome outcome) {
   switch (outcome) {
     case Outcome::works:
@@ -106,11 +122,8 @@ ConnectionCheck judge_models_reply(long status, const std::string& body, const s
     check.models = std::move(*ids);
     return check;
   }
-  // A page, or no /models at that address: the Base URL points somewhere else.
-  if (status == 404 || status == 405 || looks_like_html(body) ||
-      json::parse(body, nullptr, false).is_discarded()) {
-    return with(Outcome::not_openai_api,
-                not_openai(host, body) + "（HTTP " + std::to_string(status) + "）");
+  if (auto sentence = not_openai_api_sentence(status, body, host)) {
+    return with(Outcome::not_openai_api, std::move(*sentence));
   }
   VendorError error;
   error.kind = VendorError::Kind::vendor_error;

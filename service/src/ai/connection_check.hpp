@@ -5,6 +5,7 @@
 // no connection, a refused address) are told in the chat's own words.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ const char* outcome_name(ConnectionCheck::Outcome outcome);
 
 // Judges a reply that arrived: its status and body (`host` names the vendor in sentences).
 ConnectionCheck judge_models_reply(long status, const std::string& body, const std::string& host);
+
+// The sentence for a reply that shows the address is not an OpenAI-compatible API (a web page,
+// a body that is not JSON, no such path), or nullopt. Meant for every vendor call that keeps the
+// raw reply, so the chat's first send can say the same as the connection test.
+std::optional<std::string> not_openai_api_sentence(long status, const std::string& body,
+                                                   const std::string& host);
 
 // Judges a call that got no reply, in the sentences the chat call uses.
 ConnectionCheck judge_failure(const VendorError& error);
