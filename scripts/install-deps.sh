@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev libpoppler-cpp-dev
   libgtest-dev libgmock-dev
-  webkit2gtk-driver xvfb xauth openbox chromium fonts-noto-cjk
+  webkit2gtk-driver xvfb xauth openbox wmctrl chromium fonts-noto-cjk
   nodejs npm
 )
 

@@ -27,6 +27,11 @@ export class Host {
     return this.driver!.pid;
   }
 
+  /** The error stream of the driver and of the programs it started. */
+  get log(): string {
+    return this.driver?.log ?? '';
+  }
+
   /** Launches the program and waits until the interface has rendered into #root. */
   async open(): Promise<Session> {
     const session = await this.driver!.newSession(binary);

@@ -45,10 +45,17 @@ export class WebDriverError extends Error {
 }
 
 export class Driver {
+  private output = '';
+
   private constructor(
     private readonly process: ChildProcess,
     readonly base: string,
   ) {}
+
+  /** What the driver and the programs it started wrote to their error stream (the last 256 KB). */
+  get log(): string {
+    return this.output;
+  }
 
   /** Starts WebKitWebDriver on a free loopback port with the given environment. */
   static async start(env: NodeJS.ProcessEnv): Promise<Driver> {
@@ -57,8 +64,10 @@ export class Driver {
       env,
       stdio: ['ignore', 'ignore', 'pipe'],
     });
-    child.stderr?.on('data', () => {});
     const driver = new Driver(child, `http://127.0.0.1:${port}`);
+    child.stderr?.on('data', (chunk: Buffer) => {
+      driver.output = (driver.output + chunk.toString('utf8')).slice(-256 * 1024);
+    });
     await waitFor('WebKitWebDriver', async () => {
       const status = await driver.request('GET', '/status');
       return status?.ready !== undefined;
