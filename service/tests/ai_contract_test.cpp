@@ -134,10 +134,11 @@ TEST_F(AiPaths, StringOnlyProvidersReceiveText) {
   EXPECT_EQ(vendor.chat_requests()[0].body["messages"][0]["content"], "只收文本");
 }
 
-TEST_F(AiPaths, TheEditorsStreamFormIsNotTakenForAConversationCall) {
+TEST_F(AiPaths, TheEditorsFormIsAnsweredAsALineStreamNotAsAConversationCall) {
   const Reply reply =
       service.post("/api/vip/ai/chats", json{{"model", "m"}, {"messages", json::array()}}, alice);
-  EXPECT_EQ(reply.status(), 400);
+  EXPECT_EQ(reply.header("Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_EQ(reply.text, "3:\"请求缺少对话内容（messages）\"\n");
 }
 
 }  // namespace
