@@ -173,6 +173,13 @@ describe('the reply', () => {
       true,
     ],
     [
+      "the service's refusal about the key",
+      200,
+      { Status: 403, Message: 'API key refused by the vendor' },
+      'Set your OpenAI API key for real AI suggestions',
+      true,
+    ],
+    [
       'a reply without a text',
       200,
       { answer: 'x' },

@@ -25,7 +25,13 @@ export async function requestSuggestion(prompt: string, signal: AbortSignal): Pr
   } catch {
     throw new Error('The response is not JSON.');
   }
-  const text = (parsed as { text?: unknown } | null)?.text;
+  const answer = (parsed ?? {}) as { text?: unknown; Status?: unknown; Message?: unknown };
+  // The service answers its own refusals (no model, a refused key) as an envelope.
+  if (typeof answer.Status === 'number' && answer.Status !== 200) {
+    const message = typeof answer.Message === 'string' ? answer.Message : '';
+    throw new Error(message || `Status ${answer.Status}`);
+  }
+  const text = answer.text;
   if (typeof text !== 'string') throw new Error('The response does not contain a text field.');
   return text;
 }
