@@ -5,6 +5,7 @@ import { useAppDispatch, useAppSelector } from '../core/hooks';
 import { getModelList } from '../models/modelSlice';
 import { getModelTypeList } from '../models/modelTypeSlice';
 import './chat.css';
+import './chatSection';
 import { loadChatHistory, loadFavoriteChats, performSearch } from './chatOperations';
 import { openModelDialog, setHighlightedMessageIds, setSearchResults } from './chatSlice';
 import Composer from './composer/Composer';

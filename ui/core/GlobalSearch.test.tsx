@@ -10,9 +10,8 @@ import { initialUiState } from './uiSlice';
 vi.mock('./sectionOperations', () => ({
   sectionOperations: {
     loadLists: vi.fn(),
-    openChat: vi.fn(),
-    loadNoteContent: vi.fn(),
-    createChat: vi.fn(),
+    loadItem: vi.fn(),
+    createItem: vi.fn(),
   },
   registerSection: vi.fn(),
 }));

@@ -8,9 +8,8 @@ import { closeTab, initialUiState, setIsDragging, type TabEntry, type UiState } 
 
 const ops = vi.hoisted(() => ({
   loadLists: vi.fn(),
-  openChat: vi.fn(),
-  loadNoteContent: vi.fn(),
-  createChat: vi.fn(),
+  loadItem: vi.fn(),
+  createItem: vi.fn(),
 }));
 vi.mock('./sectionOperations', () => ({ sectionOperations: ops, registerSection: vi.fn() }));
 // The block editor is the notes' own business; a light stand-in keeps these tests on the frame.

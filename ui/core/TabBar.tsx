@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { modelTypeIcon } from '../models/modelTypeIcon';
-import { CloseGlyph, DocumentGlyph, PlusGlyph, SidebarGlyph } from './frameGlyphs';
+import { CloseGlyph, PlusGlyph, SidebarGlyph } from './frameGlyphs';
 import { useAppDispatch, useAppSelector } from './hooks';
 import { sectionOperations } from './sectionOperations';
+import { tabIconFor } from './tabIcons';
 import TabMenu, { type TabMenuPlace } from './TabMenu';
 import {
   closeTab,
@@ -13,28 +13,13 @@ import {
   type TabEntry,
 } from './uiSlice';
 
-// Types whose icons are drawn a size larger on the tab.
-const LARGE_ICON_TYPES = new Set(['qwen', 'deepseek']);
-
 const TITLE_FADE = 'linear-gradient(to right, black 93%, transparent 100%)';
 
 function TabIcon({ tab }: { tab: TabEntry }) {
-  const modelTypes = useAppSelector((state) => state.modelType.modelTypes);
-  if (tab.type === 'notes') {
-    return <DocumentGlyph size={16} className="mx-1 shrink-0 text-gray-500" />;
-  }
-  if (!tab.model_type) {
-    return (
-      <span
-        className="mx-1 flex h-4 w-4 shrink-0 items-center justify-center rounded-full bg-gray-300 text-[10px] text-gray-600"
-        aria-hidden="true"
-      >
-        ?
-      </span>
-    );
-  }
-  const size = LARGE_ICON_TYPES.has(tab.model_type) ? 'w-5 h-5' : 'w-4 h-4';
-  return modelTypeIcon(tab.model_type, modelTypes, { className: `${size} mx-1 shrink-0` });
+  const Icon = tabIconFor(tab.type);
+  // A section that registered no icon still keeps the titles in line.
+  if (!Icon) return <span className="mx-1 h-4 w-4 shrink-0" aria-hidden="true" />;
+  return <Icon tab={tab} />;
 }
 
 /** The open tabs in the title bar, with the collapsed sidebar's expand and add buttons. */
@@ -64,11 +49,11 @@ export default function TabBar() {
     dispatch(setActiveViewId(tab.id));
     if (tab.type === 'notes') {
       dispatch(setSelectedViewId(tab.id));
-      if (!contentsById[String(tab.id)]) sectionOperations.loadNoteContent(dispatch, tab.id);
+      if (!contentsById[String(tab.id)]) sectionOperations.loadItem(dispatch, 'notes', tab.id);
       dispatch(setActiveSection('notes'));
     } else {
       dispatch(setActiveSection('ai'));
-      sectionOperations.openChat(dispatch, tab.id);
+      sectionOperations.loadItem(dispatch, 'ai', tab.id);
     }
   };
 
@@ -138,7 +123,7 @@ export default function TabBar() {
           title="添加AI对话"
           aria-label="添加AI对话"
           className="flex h-[30px] w-[30px] shrink-0 items-center justify-center rounded text-gray-500 hover:bg-[#e0e0e0]"
-          onClick={() => sectionOperations.createChat(dispatch)}
+          onClick={() => sectionOperations.createItem(dispatch, 'ai')}
         >
           <PlusGlyph size={16} />
         </button>

@@ -5,15 +5,15 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderWithProviders } from '../test/renderWithProviders';
 import type { RootState } from './store';
 import { useAppDispatch, useAppSelector } from './hooks';
+import { registerTabIcon } from './tabIcons';
 import TitleBar from './TitleBar';
 import { initialUiState, type TabEntry, type UiState } from './uiSlice';
 import { createWindowControlHandlers } from './windowControls';
 
 const ops = vi.hoisted(() => ({
   loadLists: vi.fn(),
-  openChat: vi.fn(),
-  loadNoteContent: vi.fn(),
-  createChat: vi.fn(),
+  loadItem: vi.fn(),
+  createItem: vi.fn(),
 }));
 vi.mock('./sectionOperations', () => ({ sectionOperations: ops }));
 
@@ -143,14 +143,14 @@ describe('tabs', () => {
       { note: { privatePages: [], favorites: [], contentsById: { '4': [{ type: 'p' }] } } },
     );
     await userEvent.click(screen.getByRole('tab', { name: /标题 4/ }));
-    expect(ops.loadNoteContent).not.toHaveBeenCalled();
+    expect(ops.loadItem).not.toHaveBeenCalled();
     expect(store.getState().ui).toMatchObject({
       activeViewId: 4,
       selectedViewId: 4,
       activeSection: 'notes',
     });
     await userEvent.click(screen.getByRole('tab', { name: /标题 5/ }));
-    expect(ops.loadNoteContent).toHaveBeenCalledWith(expect.any(Function), 5);
+    expect(ops.loadItem).toHaveBeenCalledWith(expect.any(Function), 'notes', 5);
     expect(screen.getByRole('tab', { name: /标题 5/ })).toHaveAttribute('aria-selected', 'true');
   });
 
@@ -158,8 +158,8 @@ describe('tabs', () => {
     const { store } = renderFrame({ activeSection: 'notes', openTabs: [tab('c', 'ai')] });
     await userEvent.click(screen.getByRole('tab'));
     await userEvent.click(screen.getByRole('tab'));
-    expect(ops.openChat).toHaveBeenCalledTimes(2);
-    expect(ops.openChat).toHaveBeenCalledWith(expect.any(Function), 'c');
+    expect(ops.loadItem).toHaveBeenCalledTimes(2);
+    expect(ops.loadItem).toHaveBeenCalledWith(expect.any(Function), 'ai', 'c');
     expect(store.getState().ui).toMatchObject({ activeViewId: 'c', activeSection: 'ai' });
   });
 
@@ -171,29 +171,16 @@ describe('tabs', () => {
     await userEvent.click(screen.getByRole('button', { name: '关闭 标题 b' }));
     expect(store.getState().ui.openTabs.map((t) => t.id)).toEqual(['a']);
     expect(store.getState().ui.activeViewId).toBe('a');
-    expect(ops.openChat).not.toHaveBeenCalled();
+    expect(ops.loadItem).not.toHaveBeenCalled();
   });
 
-  it('shows the model type icon, the unknown mark or the document glyph', () => {
-    const icon = 'data:image/png;base64,AA==';
-    const types = ['qwen', 'openai'].map((v, i) => ({
-      type_id: i,
-      type_name: v,
-      type_value: v,
-      description: '',
-      model_icon: icon,
-    }));
-    renderFrame(
-      {
-        openTabs: [tab(1, 'ai', 'qwen'), tab(2, 'ai', 'openai'), tab(3, 'ai'), tab(4, 'notes')],
-      },
-      { modelType: { modelTypes: types, loading: false, error: null } },
-    );
-    const [qwen, openai, unknown, notes] = screen.getAllByRole('tab');
-    expect(qwen.querySelector('img')).toHaveClass('w-5', 'h-5');
-    expect(openai.querySelector('img')).toHaveClass('w-4', 'h-4');
-    expect(within(unknown).getByText('?')).toBeInTheDocument();
-    expect(notes.querySelector('svg')).not.toBeNull();
+  it("each tab shows the icon its section registered, or a blank of the icon's size", () => {
+    registerTabIcon('ai', ({ tab }) => <i data-testid="ai-icon">{tab.model_type}</i>);
+    renderFrame({ openTabs: [tab(1, 'ai', 'qwen'), tab(2, 'notes')] });
+    const [ai, notes] = screen.getAllByRole('tab');
+    expect(within(ai).getByTestId('ai-icon')).toHaveTextContent('qwen');
+    expect(within(notes).queryByTestId('ai-icon')).toBeNull();
+    expect(notes.querySelector('span[aria-hidden="true"]')).toHaveClass('h-4', 'w-4');
   });
 
   it('close buttons show on hover only, unless the row overflows', () => {
@@ -222,7 +209,8 @@ describe('tabs', () => {
   it('the collapsed sidebar adds the expand and the new conversation buttons', async () => {
     const { store } = renderFrame({ isSidebarCollapsed: true });
     await userEvent.click(screen.getByRole('button', { name: '添加AI对话' }));
-    expect(ops.createChat).toHaveBeenCalledTimes(1);
+    expect(ops.createItem).toHaveBeenCalledTimes(1);
+    expect(ops.createItem).toHaveBeenCalledWith(expect.any(Function), 'ai');
     await userEvent.click(screen.getByRole('button', { name: '展开侧边栏' }));
     expect(store.getState().ui.isSidebarCollapsed).toBe(false);
     expect(screen.queryByRole('button', { name: '展开侧边栏' })).toBeNull();

@@ -277,7 +277,7 @@ describe('what the frame starts for the notes section', () => {
   it("both lists at once, and a tab's content by its id", async () => {
     const store = makeStore();
     sectionOperations.loadLists(store.dispatch, 'notes');
-    sectionOperations.loadNoteContent(store.dispatch, 'v7');
+    sectionOperations.loadItem(store.dispatch, 'notes', 'v7');
     await waitFor(() => expect(service.calls).toHaveLength(3));
     expect(service.calls.map((c) => [c.path.split('/').pop(), c.body])).toEqual([
       ['get_private_views', { workspaceId: 1 }],
