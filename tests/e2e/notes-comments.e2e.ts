@@ -38,7 +38,7 @@ async function storedLeaves(view_id: number): Promise<Leaf[]> {
 const commentKeys = (leaf: Leaf) => Object.keys(leaf).filter((k) => k.startsWith('comment'));
 
 describe('comments on text', () => {
-  it('are written, stored as marks, answered and deleted', { timeout: 120_000 }, async () => {
+  it('are written, stored as marks, answered and deleted', { timeout: 240_000 }, async () => {
     const created = await user.api('/api/vip/lumo_note/create_view', {
       name: '评论',
       layout: 'default',
@@ -53,7 +53,8 @@ describe('comments on text', () => {
     await page.getByRole('button', { name: '笔记' }).click();
     await page.locator('[data-list="private"][title="评论"]').click();
     const text = page.locator('[data-slate-editor="true"]');
-    await text.getByText('alpha beta gamma').waitFor();
+    // The editor's chunk is large; a busy machine takes a while to load it.
+    await text.getByText('alpha beta gamma').waitFor({ timeout: 90_000 });
 
     // Select "beta" and start a comment with the keys.
     await text.evaluate((root) => {

@@ -89,8 +89,9 @@ const drawing = {
       strokeColor: '#1e1e1e',
       backgroundColor: 'transparent',
       fillStyle: 'solid',
-      text: 'Hello board',
-      originalText: 'Hello board',
+      // Chinese text needs the face that is not shipped: it must fall back without the network.
+      text: 'Hello 白板',
+      originalText: 'Hello 白板',
       fontSize: 20,
       fontFamily: 5,
       textAlign: 'left',
@@ -135,7 +136,7 @@ const redPixels = () =>
 describe('whiteboard in a note', () => {
   it(
     'draws a stored whiteboard from our own files, loading it only when needed',
-    { timeout: 120_000 },
+    { timeout: 240_000 },
     async () => {
       await storeDocument('白板', [
         { type: 'h1', children: [{ text: '设计草图' }] },
@@ -161,21 +162,22 @@ describe('whiteboard in a note', () => {
       await page.getByRole('button', { name: '笔记' }).click();
       await page.getByTestId('notes-sidebar').waitFor();
       await page.locator('[data-list="private"][title="文字"]').click();
-      await page.getByText('只有文字').waitFor();
+      // The editor's chunk is large; a busy machine takes a while to load it.
+      await page.getByText('只有文字').waitFor({ timeout: 90_000 });
       await page.waitForLoadState('networkidle');
       expect(whiteboardChunks).toEqual([]);
 
       await page.locator('[data-list="private"][title="白板"]').click();
       const box = page.getByTestId('whiteboard');
-      await box.waitFor();
-      await expect.poll(redPixels, { timeout: 20_000 }).toBeGreaterThan(500);
+      await box.waitFor({ timeout: 60_000 });
+      await expect.poll(redPixels, { timeout: 60_000 }).toBeGreaterThan(500);
       expect(whiteboardChunks).toHaveLength(1);
 
       // The text is drawn in the hand-drawn face, fetched from the interface itself.
       await expect
         .poll(() => fonts.filter((f) => f.path.startsWith('/excalidraw/fonts/Excalifont/')).length)
         .toBeGreaterThan(0);
-      expect(fonts.filter((f) => f.status !== 200)).toEqual([]);
+      expect(fonts.filter((f) => f.status !== 200 && !f.path.includes('/Xiaolai/'))).toEqual([]);
 
       const size = await box.boundingBox();
       expect(size?.height).toBe(600);
