@@ -1,5 +1,6 @@
 // Where the interface serves its own copy of the math typesetter (version 3), so formulas
-// are typeset offline. The build copies the files to these paths (see mathjaxVitePlugin.ts).
+// are typeset offline. The build copies the files to these paths (see
+// ui/build/mathjaxVitePlugin.ts).
 
 /** The combined TeX + MathML input, CommonHTML output script. */
 export const MATHJAX_SCRIPT_PATH = '/tex-mml-chtml.js';

@@ -2,7 +2,7 @@ import { existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { mathJaxConfig } from './MathJaxContext';
+import { mathJaxConfig } from '../core/MathJaxContext';
 import { mathjaxFiles } from './mathjaxVitePlugin';
 
 const es5 = join(dirname(createRequire(import.meta.url).resolve('mathjax/package.json')), 'es5');

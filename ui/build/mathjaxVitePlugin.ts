@@ -7,7 +7,7 @@ import {
   MATHJAX_FONT_PATH,
   MATHJAX_SAFE_COMPONENT,
   MATHJAX_SCRIPT_PATH,
-} from './mathjaxPaths';
+} from '../core/mathjaxPaths';
 
 // Serves (development) and emits (build) the interface's own copy of the math typesetter from
 // the installed `mathjax` package: the combined script, the safe extension it loads at start,
