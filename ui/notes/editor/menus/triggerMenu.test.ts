@@ -33,8 +33,9 @@ describe('slash menu', () => {
     expect(triggerQuery(editor, start)).toBeNull();
   });
 
-  it('entries in order without the assistant; "No matching" comes from an empty filter', () => {
+  it('entries in order, the assistant first; "No matching" comes from an empty filter', () => {
     expect(SLASH_ENTRIES.map((e) => e.label)).toEqual([
+      'AI',
       '标题 1',
       '标题 2',
       '标题 3',
