@@ -1,5 +1,7 @@
 #include "content_policy.hpp"
 
+#include "embed_frame_origins.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -41,6 +43,11 @@ std::string origin_of(std::string_view url) {
 std::string content_security_policy(std::string_view service_origin) {
   std::string connect = "'self'";
   if (!service_origin.empty()) connect += " " + std::string(service_origin);
+  std::string frames;
+  for (std::string_view origin : kEmbedFrameOrigins) {
+    if (!frames.empty()) frames += ' ';
+    frames += origin;
+  }
   return "default-src 'self'; "
          "script-src 'self'; "
          // The math typesetter's output and the interface's style attributes are inline styles.
@@ -50,7 +57,9 @@ std::string content_security_policy(std::string_view service_origin) {
          "connect-src " +
          connect +
          "; "
-         "frame-src 'none'; "
+         "frame-src " +
+         frames +
+         "; "
          "object-src 'none'; "
          "base-uri 'none'";
 }

@@ -9,10 +9,10 @@ namespace tessaro::assets {
 // the address names none that a policy could carry.
 std::string origin_of(std::string_view url);
 
-// The Content-Security-Policy of the interface's documents. Scripts, fonts and frames come only
-// from where the interface itself is served; remote images never load by themselves (an image
-// address can carry conversation text out); connections go to the own origin and, when the
-// interface talks to a remote service, to `service_origin`.
+// The Content-Security-Policy of the interface's documents. Scripts and fonts come only from where
+// the interface itself is served, frames only from the media embeds' providers; remote images
+// never load by themselves (an image address can carry conversation text out); connections go to
+// the own origin and, when the interface talks to a remote service, to `service_origin`.
 std::string content_security_policy(std::string_view service_origin);
 
 // The policy for this build, naming the service address the build was configured with.

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
+
+#include "embed_frame_origins.hpp"
 
 namespace {
 
@@ -22,13 +27,15 @@ std::map<std::string, std::string> directives(const std::string& policy) {
   return out;
 }
 
-TEST(ContentPolicy, OwnOriginScriptsNoObjectsNoBaseNoFramesNoRemoteImages) {
+TEST(ContentPolicy, OwnOriginScriptsNoObjectsNoBaseEmbedFramesNoRemoteImages) {
   auto policy = directives(content_security_policy(""));
   EXPECT_EQ(policy["default-src"], "'self'");
   EXPECT_EQ(policy["script-src"], "'self'");
   EXPECT_EQ(policy["object-src"], "'none'");
   EXPECT_EQ(policy["base-uri"], "'none'");
-  EXPECT_EQ(policy["frame-src"], "'none'");
+  EXPECT_EQ(policy["frame-src"],
+            "https://www.youtube.com https://player.vimeo.com https://player.youku.com "
+            "https://www.dailymotion.com https://coub.com https://platform.twitter.com");
   EXPECT_EQ(policy["img-src"], "'self' data: blob:");
   EXPECT_EQ(policy["style-src"], "'self' 'unsafe-inline'");
   EXPECT_EQ(policy["font-src"], "'self' data:");
@@ -73,6 +80,28 @@ TEST(ContentPolicy, DocumentsCarryThePolicy) {
   EXPECT_FALSE(is_document_type("text/css"));
   EXPECT_FALSE(is_document_type("application/json"));
   EXPECT_FALSE(is_document_type("image/png"));
+}
+
+// The interface builds its embeds' frames from its own list; a frame origin missing here would
+// be refused in the program, one left over here would let a provider in that nothing needs.
+TEST(ContentPolicy, EmbedFrameOriginsMatchTheInterfaceList) {
+  std::ifstream file(TESSARO_UI_EMBEDS_FILE);
+  ASSERT_TRUE(file) << TESSARO_UI_EMBEDS_FILE;
+  const std::string text{std::istreambuf_iterator<char>(file), {}};
+  std::smatch list;
+  ASSERT_TRUE(std::regex_search(
+      text, list, std::regex(R"(export const EMBED_FRAME_ORIGINS\s*=\s*\[([^\]]*)\])")))
+      << "no EMBED_FRAME_ORIGINS list in " << TESSARO_UI_EMBEDS_FILE;
+  const std::string body = list[1];
+  std::set<std::string> listed;
+  const std::regex quoted(R"(['"]([^'"]+)['"])");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), quoted);
+       it != std::sregex_iterator(); ++it)
+    listed.insert((*it)[1]);
+  const std::set<std::string> host(tessaro::assets::kEmbedFrameOrigins.begin(),
+                                   tessaro::assets::kEmbedFrameOrigins.end());
+  EXPECT_EQ(host.size(), tessaro::assets::kEmbedFrameOrigins.size()) << "an origin is listed twice";
+  EXPECT_EQ(listed, host);
 }
 
 }  // namespace

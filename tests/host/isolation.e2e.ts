@@ -50,7 +50,13 @@ describe('desktop program isolation', () => {
   it('keeps the main frame on its own documents, however another address is asked for', async () => {
     // The interface's router may still move between its own paths meanwhile; that is fine.
     const ownDocument = /^tessaro:\/\/app\//;
-    for (const url of [`${outside}/driver`, 'data:text/html,<p>data</p>', 'tessaro://other/']) {
+    for (const url of [
+      `${outside}/driver`,
+      'data:text/html,<p>data</p>',
+      'tessaro://other/',
+      // A media embed's provider may fill a sub-frame, never the window.
+      'https://www.youtube.com/embed/dQw4w9WgXcQ',
+    ]) {
       await tryNavigate(url);
       await settle();
       expect(await session.url()).toMatch(ownDocument);
@@ -58,6 +64,7 @@ describe('desktop program isolation', () => {
     for (const script of [
       `location.href = '${outside}/script';`,
       `location.replace('data:text/html,<p>data</p>');`,
+      `location.href = 'https://player.vimeo.com/video/76979871';`,
       `window.open('${outside}/popup');`,
       `const form = document.createElement('form'); form.action = '${outside}/form';
        form.method = 'get'; document.body.append(form); form.submit();`,
@@ -166,7 +173,15 @@ describe('desktop program isolation', () => {
     expect(policy).toContain("script-src 'self'");
     expect(policy).toContain("object-src 'none'");
     expect(policy).toContain("base-uri 'none'");
-    expect(policy).toContain("frame-src 'none'");
+    const frames = /frame-src ([^;]*)/.exec(policy)?.[1].split(' ');
+    expect(frames).toEqual([
+      'https://www.youtube.com',
+      'https://player.vimeo.com',
+      'https://player.youku.com',
+      'https://www.dailymotion.com',
+      'https://coub.com',
+      'https://platform.twitter.com',
+    ]);
     expect(
       await session.run(`return (await fetch('/ct4.js')).headers.get('content-security-policy');`),
     ).toBeNull();
@@ -181,6 +196,16 @@ describe('desktop program isolation', () => {
        const image = document.createElement('img');
        image.src = args[0] + '/image.png';
        document.body.append(image);
+       const frames = [args[0] + '/frame', 'https://www.youtube.com/embed/dQw4w9WgXcQ'].map((src) => {
+         const frame = document.createElement('iframe');
+         frame.src = src;
+         document.body.append(frame);
+         return frame;
+       });
+       const blockedFrames = [];
+       document.addEventListener('securitypolicyviolation', (e) => {
+         if (e.effectiveDirective === 'frame-src') blockedFrames.push(new URL(e.blockedURI).origin);
+       });
        const ownImage = await new Promise((resolve) => {
          const own = new Image();
          own.onload = () => resolve(true);
@@ -192,15 +217,18 @@ describe('desktop program isolation', () => {
        await new Promise((r) => setTimeout(r, 500));
        image.remove();
        inline.remove();
-       return { inline: window.__e2eInline === true, ownImage, fetched, violations };`,
+       frames.forEach((frame) => frame.remove());
+       return { inline: window.__e2eInline === true, ownImage, fetched, violations, blockedFrames };`,
       outside,
     );
     expect(outcome.inline).toBe(false);
     expect(outcome.ownImage).toBe(true);
     expect(outcome.fetched).toBe(false);
     expect(outcome.violations).toEqual(
-      expect.arrayContaining(['script-src', 'img-src', 'connect-src']),
+      expect.arrayContaining(['script-src', 'img-src', 'connect-src', 'frame-src']),
     );
+    // Only the outside frame broke the policy; the embed provider's frame did not.
+    expect(outcome.blockedFrames).toEqual([outside]);
     expect(requests).toEqual([]);
   });
 });

@@ -38,6 +38,7 @@ void GtkEngine::create_web_view(const WebViewConfig& config) {
   g_object_unref(settings);
   g_signal_connect(m_view, "decide-policy", G_CALLBACK(&GtkEngine::on_decide_policy), this);
   g_signal_connect(m_view, "load-changed", G_CALLBACK(&GtkEngine::on_load_changed), this);
+  g_signal_connect(m_view, "load-failed", G_CALLBACK(&GtkEngine::on_load_failed), this);
   g_signal_connect(m_view, "close", G_CALLBACK(&GtkEngine::on_view_close), this);
 }
 
@@ -90,10 +91,26 @@ void GtkEngine::eval_impl(const std::string& script) {
 
 void GtkEngine::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* engine = static_cast<GtkEngine*>(self);
-  if (event != WEBKIT_LOAD_COMMITTED) return;
   const char* uri = webkit_web_view_get_uri(engine->m_view);
+  // The navigation policy cannot tell the main frame from sub-frames, so it lets the embeds'
+  // providers through for both; only the main frame's loads come here, and the main frame is held
+  // to the program's own documents.
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+    if (uri != nullptr && !may_load_in_main_frame(uri, engine->m_origin))
+      webkit_web_view_stop_loading(engine->m_view);
+    return;
+  }
+  if (event != WEBKIT_LOAD_COMMITTED) return;
   engine->m_own_page = uri != nullptr && is_own_origin_url(uri, engine->m_origin);
   if (engine->m_page_handler) engine->m_page_handler();
+}
+
+// A main-frame load stopped above (or failing on its way) leaves the interface as it was: no
+// error page naming the other address takes its place.
+gboolean GtkEngine::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError*,
+                                   gpointer self) {
+  auto* engine = static_cast<GtkEngine*>(self);
+  return failing_uri != nullptr && !may_load_in_main_frame(failing_uri, engine->m_origin);
 }
 
 void GtkEngine::on_view_close(WebKitWebView*, gpointer self) {
