@@ -1,0 +1,155 @@
+import type { Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { launchBrowser, type Browser } from './support/browser';
+import { chatUser, openSignedIn, type ChatUser } from './support/chatSetup';
+import { startService, type RunningService } from './support/service';
+
+// A document written with the block editor in Chromium, saved to the real service, read back
+// through the service's own API and shown again after a reload.
+
+let service: RunningService;
+let browser: Browser;
+let page: Page;
+let user: ChatUser;
+let phoneSeq = 13900000700;
+
+// A 1×1 PNG, dropped as a file.
+const PNG_BASE64 =
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+
+beforeAll(async () => {
+  service = await startService();
+});
+afterAll(async () => {
+  await service?.stop();
+});
+beforeEach(async () => {
+  browser = await launchBrowser();
+  page = browser.page;
+  user = await chatUser(service, String(phoneSeq++));
+});
+afterEach(async () => {
+  await browser?.close();
+});
+
+const editable = () => page.locator('[data-slate-editor="true"]');
+
+async function storedContent(view_id: number) {
+  const reply = await user.api('/api/vip/lumo_note/open_view', { view_id });
+  return (reply.Document as { view_content: unknown }).view_content;
+}
+
+async function openDocument(name: string) {
+  await page.getByRole('button', { name: '笔记' }).click();
+  await page.locator(`[data-list="private"][title="${name}"]`).first().click();
+  await editable().waitFor();
+}
+
+/** Pastes HTML at the cursor as the clipboard would. */
+async function pasteHtml(html: string) {
+  await editable().evaluate((el, markup) => {
+    const data = new DataTransfer();
+    data.setData('text/html', markup);
+    data.setData('text/plain', 'table');
+    // Chromium pastes through "beforeinput", which the editor reads.
+    el.dispatchEvent(
+      new InputEvent('beforeinput', {
+        inputType: 'insertFromPaste',
+        dataTransfer: data,
+        bubbles: true,
+        cancelable: true,
+      }),
+    );
+  }, html);
+}
+
+/** Drops an image file onto the last block, as a file dragged from the desktop. */
+async function dropImage() {
+  await editable().evaluate((el, base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const data = new DataTransfer();
+    data.items.add(new File([bytes], 'dot.png', { type: 'image/png' }));
+    const target = el.lastElementChild as HTMLElement;
+    const box = target.getBoundingClientRect();
+    const at = { clientX: box.left + 4, clientY: box.top + box.height / 2 };
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      target.dispatchEvent(
+        new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true, ...at }),
+      );
+    }
+  }, PNG_BASE64);
+}
+
+type Node = { type?: string; text?: string; children?: Node[]; [k: string]: unknown };
+const textOf = (n: Node): string => n.text ?? (n.children ?? []).map(textOf).join('');
+
+describe('a written document', () => {
+  it('is stored as the editor holds it and shown again after a reload', async () => {
+    const created = await user.api('/api/vip/lumo_note/create_view', {
+      name: '结构文档',
+      layout: 'default',
+      parent_view_id: 1,
+    });
+    const view_id = created.view_id as number;
+    await openSignedIn(page, service, user);
+    await openDocument('结构文档');
+    await editable().click();
+
+    const keys = page.keyboard;
+    await keys.type('# Title');
+    await keys.press('Enter');
+    await keys.type('## Part');
+    await keys.press('Enter');
+    await keys.type('1. one');
+    await keys.press('Enter');
+    await keys.type('two');
+    await keys.press('Enter');
+    await keys.press('Enter');
+    await keys.type('```');
+    await keys.type('let a = 1;');
+    await keys.press('Control+Enter');
+    await pasteHtml(
+      '<table><tr><td>c1</td><td>c2</td></tr><tr><td>c3</td><td>c4</td></tr></table>',
+    );
+    await dropImage();
+    await expect.poll(() => page.locator('img.nb-image').count(), { timeout: 5000 }).toBe(1);
+
+    // Saved a second after the last change, whole.
+    await expect
+      .poll(async () => JSON.stringify(await storedContent(view_id)), { timeout: 5000 })
+      .toContain('data:image/png;base64,');
+    await page.waitForTimeout(1500);
+    const stored = (await storedContent(view_id)) as Node[];
+
+    const types = stored.map((n) => n.type);
+    expect(types.slice(0, 2)).toEqual(['h1', 'h2']);
+    expect(stored.map(textOf).slice(0, 2)).toEqual(['Title', 'Part']);
+    const items = stored.filter((n) => n.listStyleType === 'decimal');
+    expect(items.map(textOf)).toEqual(['one', 'two']);
+    expect(items[1]).toMatchObject({ indent: 1, listStart: 2 });
+    const code = stored.find((n) => n.type === 'code_block')!;
+    expect(code.children).toEqual([expect.objectContaining({ type: 'code_line' })]);
+    expect(textOf(code)).toBe('let a = 1;');
+    const table = stored.find((n) => n.type === 'table')!;
+    expect(table.children!.map((row) => row.children!.map(textOf))).toEqual([
+      ['c1', 'c2'],
+      ['c3', 'c4'],
+    ]);
+    const image = stored.find((n) => n.type === 'img')!;
+    expect(image.url).toBe(`data:image/png;base64,${PNG_BASE64}`);
+    expect(image.children).toEqual([{ text: '' }]);
+    expect(stored[stored.length - 1].type).toBe('p');
+
+    // After a reload the editor shows the same document and, saving it on opening, stores the
+    // very same value again: what is stored is exactly the editor's value.
+    await page.reload();
+    await openDocument('结构文档');
+    await expect.poll(() => editable().innerText()).toContain('let a = 1;');
+    await expect(page.locator('h1').filter({ hasText: 'Title' }).count()).resolves.toBe(1);
+    await expect(page.locator('td').filter({ hasText: 'c4' }).count()).resolves.toBe(1);
+    await expect(page.locator('img.nb-image').getAttribute('src')).resolves.toBe(image.url);
+    await page.locator('h1').filter({ hasText: 'Title' }).click();
+    await page.waitForTimeout(1800);
+    expect(await storedContent(view_id)).toEqual(stored);
+  });
+});
