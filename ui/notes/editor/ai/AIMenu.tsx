@@ -80,7 +80,8 @@ function OpenMenu({ editor }: { editor: SlateEditor }) {
   const input = usePluginOption(AIMenuPlugin, 'input');
   const anchorPath = usePluginOption(AIMenuPlugin, 'anchorPath');
   const { commands, active, setActive, highlighted, run } = useCommands(editor);
-  const [box, setBox] = useState<DOMRect | null>(null);
+  // Measured at once: a field that is not displayed cannot take the focus.
+  const [box, setBox] = useState<DOMRect | null>(() => anchorBox(editor));
 
   // Follows the anchor block as the page scrolls, resizes or the proposal grows.
   useLayoutEffect(() => {
@@ -94,9 +95,10 @@ function OpenMenu({ editor }: { editor: SlateEditor }) {
     };
   }, [editor, anchorPath, messages]);
 
+  const shown = box !== null;
   useEffect(() => {
-    if (!loading) field.current?.focus();
-  }, [loading]);
+    if (!loading && shown) field.current?.focus();
+  }, [loading, shown]);
 
   // Escape stops a running answer, else closes; a press outside the menu closes it.
   useEffect(() => {
