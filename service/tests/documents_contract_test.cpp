@@ -1,6 +1,8 @@
 // The document paths over HTTP: content stored and returned byte for byte, lists, edits, and
 // what one user can never do to another's documents.
+#include <future>
 #include <set>
+#include <thread>
 
 #include "service_fixture.hpp"
 
@@ -191,6 +193,82 @@ TEST_F(Documents, ConversationAndDocumentIdsNeverMeet) {
   const int64_t newest = *seen.rbegin();
   ASSERT_EQ(call("delete_view", {{"view_id", newest}}, bob).status(), 200);
   EXPECT_TRUE(seen.insert(create(bob, "再建")).second);
+}
+
+TEST_F(Documents, ADocumentOverTheBodyLimitIsRefusedInChineseAndTheStoredOneStays) {
+  const int64_t id = create(alice, "大文档");
+  const std::string kept = R"([{"type":"p","children":[{"text":"原来的内容"}]}])";
+  ASSERT_EQ(save_raw(alice, id, kept).status(), 200);
+  // The fixture's limit is 1 MB. Just over it, and half as much again (still answered: the
+  // service reads and drops a body up to twice its limit so that the page sees the message).
+  for (const size_t size : {size_t{1024 * 1024}, size_t{1536 * 1024}}) {
+    const std::string image = "\"data:image/png;base64," + std::string(size, 'A') + "\"";
+    const std::string content =
+        R"([{"type":"img","url":)" + image + R"(,"children":[{"text":""}]}])";
+    const Reply refused = save_raw(alice, id, content);
+    EXPECT_EQ(refused.http, 200) << size;
+    EXPECT_EQ(refused.status(), 400) << size;
+    EXPECT_NE(refused.message().find("请求内容过大"), std::string::npos) << refused.message();
+    EXPECT_NE(refused.message().find("1 MB"), std::string::npos) << refused.message();
+  }
+  const Reply opened = call("open_view", {{"view_id", id}}, alice);
+  ASSERT_EQ(opened.status(), 200) << opened.text;
+  const std::string tail = "\"view_content\":" + kept + "}}";
+  EXPECT_EQ(opened.text.substr(opened.text.size() - tail.size()), tail);
+  // A document just under the limit is still taken.
+  const std::string fits = "[\"" + std::string(1000 * 1000, 'x') + "\"]";
+  EXPECT_EQ(save_raw(alice, id, fits).status(), 200);
+}
+
+// Saves of one document that overlap in the service: the first to arrive is held after its
+// arrival was stamped, the second arrives, is stored and answered, then the first goes on.
+TEST(DocumentSaves, OverlappingSavesEndWithTheLastOneReceived) {
+  std::atomic<bool> hold_next{false};
+  std::promise<void> held;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  TestService::Options options;
+  options.after_clock_read = [&] {
+    if (hold_next.exchange(false)) {
+      held.set_value();
+      released.wait();
+    }
+  };
+  TestService service(options);
+  const std::string token = service.sign_in("13600000009");
+  const Reply created =
+      service.post(kNote + "create_view",
+                   {{"name", "同时保存"}, {"layout", "default"}, {"parent_view_id", 1}}, token);
+  const int64_t id = created.body.value("view_id", int64_t{0});
+  ASSERT_GT(id, 0) << created.text;
+  const auto save = [&](const std::string& text) {
+    return service.post(
+        kNote + "update_document_content",
+        {{"view_id", id},
+         {"view_content", json::array({{{"type", "p"}, {"children", {{{"text", text}}}}}})}},
+        token);
+  };
+
+  hold_next = true;
+  auto first = std::async(std::launch::async, [&] { return save("先到的保存"); });
+  ASSERT_EQ(held.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  service.advance(std::chrono::seconds(1));
+  const Reply second = save("后到的保存");
+  EXPECT_EQ(second.status(), 200) << second.text;
+  release.set_value();
+  const Reply late = first.get();
+  // The earlier save is answered as saved: the document holds what its sender sent after it.
+  EXPECT_EQ(late.status(), 200) << late.text;
+
+  const Reply opened = service.post(kNote + "open_view", {{"view_id", id}}, token);
+  EXPECT_EQ(opened.body["Document"]["view_content"][0]["children"][0]["text"], "后到的保存");
+
+  // A clock set back by minutes is not mistaken for an overlap: the newer save still counts.
+  service.advance(std::chrono::seconds(-300));
+  EXPECT_EQ(save("时钟回拨之后").status(), 200);
+  EXPECT_EQ(service.post(kNote + "open_view", {{"view_id", id}}, token)
+                .body["Document"]["view_content"][0]["children"][0]["text"],
+            "时钟回拨之后");
 }
 
 }  // namespace

@@ -28,8 +28,10 @@ TestService::TestService(Options options) : m_data_dir(make_temp_dir("tessaro-se
   config.allow_private_vendors = options.allow_private_vendors;
   config.vendor_calls = options.vendor_calls;
   config.vendor_calls_per_user = options.vendor_calls_per_user;
-  config.now = [offset = m_offset_holder] {
-    return std::chrono::system_clock::now() + std::chrono::seconds(offset->load());
+  config.now = [offset = m_offset_holder, hook = options.after_clock_read] {
+    const auto now = std::chrono::system_clock::now() + std::chrono::seconds(offset->load());
+    if (hook) hook();
+    return now;
   };
   m_service = Service::open(config);
   http::HttpOptions http_options;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,9 @@ class TestService {
     size_t vendor_calls = Config{}.vendor_calls;
     size_t vendor_calls_per_user = Config{}.vendor_calls_per_user;
     SigninLimits signin_limits = {};
+    // Runs each time the service reads its clock, after the time is taken: a test can hold a
+    // request there, already stamped with the time it arrived.
+    std::function<void()> after_clock_read;
   };
   TestService() : TestService(Options{}) {}
   explicit TestService(Options options);

@@ -31,6 +31,11 @@ INSERT INTO document_contents (document_id, content)
   SELECT id, content FROM documents WHERE content IS NOT NULL;
 ALTER TABLE documents DROP COLUMN content;
 )sql"},
+      // When the stored content's save arrived, so that overlapping saves end with the last one
+      // received. Contents stored before count as received before any new save.
+      {"documents-3-content-received", R"sql(
+ALTER TABLE document_contents ADD COLUMN received_us INTEGER NOT NULL DEFAULT 0;
+)sql"},
   };
 }
 

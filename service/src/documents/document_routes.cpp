@@ -1,5 +1,7 @@
 #include "documents/document_routes.hpp"
 
+#include <chrono>
+
 #include "core/fields.hpp"
 #include "documents/document_store.hpp"
 #include "documents/raw_member.hpp"
@@ -131,9 +133,11 @@ Reply save(const Store& store, const Call& call) {
   }
   // The body has been parsed already, so its text holds the member exactly as sent.
   const auto raw = raw_member(call.request.body, "view_content");
-  const bool saved =
-      raw ? store->save_content(call.user(), id, *raw, call.now_seconds())
-          : store->save_content(call.user(), id, content->dump(), call.now_seconds());
+  // `now` was read when the request arrived, before its body was parsed.
+  const int64_t received_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(call.now.time_since_epoch()).count();
+  const bool saved = raw ? store->save_content(call.user(), id, *raw, received_us)
+                         : store->save_content(call.user(), id, content->dump(), received_us);
   if (!saved) return Reply::fail(404, kAbsent);
   return Reply::ok({{"view_id", id}}, "已保存");
 }

@@ -63,9 +63,12 @@ class DocumentStore {
   virtual bool remove(int64_t user_id, int64_t document_id) = 0;
   virtual bool rename(int64_t user_id, int64_t document_id, const std::string& name) = 0;
   virtual bool set_favorite(int64_t user_id, int64_t document_id, bool favorite, int64_t now) = 0;
-  // Replaces the content with `json_text`, which must be one JSON value.
+  // Replaces the content with `json_text`, which must be one JSON value, unless a save received
+  // later (`received_us`: microseconds since the epoch when its request arrived) is stored
+  // already: saves that overlap end with the last one received, whichever finishes last. True
+  // in both cases; false only when the document is absent.
   virtual bool save_content(int64_t user_id, int64_t document_id, std::string_view json_text,
-                            int64_t now) = 0;
+                            int64_t received_us) = 0;
 };
 
 std::unique_ptr<DocumentStore> make_sqlite_document_store(storage::Database& database);

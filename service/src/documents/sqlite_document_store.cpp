@@ -16,6 +16,9 @@ DocumentEntry read_entry(const Statement& row) {
                        row.integer(4), row.integer(5), row.integer(6)};
 }
 
+// How far apart two saves of one document can arrive and still overlap in the service.
+constexpr int64_t kOverlapWindowUs = 60'000'000;
+
 class SqliteDocumentStore final : public DocumentStore {
  public:
   explicit SqliteDocumentStore(storage::Database& database) : m_db(database) {}
@@ -82,15 +85,22 @@ class SqliteDocumentStore final : public DocumentStore {
   }
 
   bool save_content(int64_t user_id, int64_t document_id, std::string_view json_text,
-                    int64_t now) override {
+                    int64_t received_us) override {
+    const int64_t received_seconds = received_us / 1'000'000;
     return m_db.write([&](Transaction& tx) {
-      tx.exec("UPDATE documents SET updated_at = ? WHERE id = ? AND user_id = ?", now, document_id,
-              user_id);
+      tx.exec("UPDATE documents SET updated_at = MAX(updated_at, ?) WHERE id = ? AND user_id = ?",
+              received_seconds, document_id, user_id);
       if (tx.changes() == 0) return false;
+      // A save that arrived earlier but got here later (a slower parse, a busier thread) must not
+      // overwrite the newer content. Saves overlap by seconds at most; a stored stamp further
+      // ahead than that means the clock was set back, and then the save at hand wins.
       tx.exec(
-          "INSERT INTO document_contents (document_id, content) VALUES (?, ?) "
-          "ON CONFLICT(document_id) DO UPDATE SET content = excluded.content",
-          document_id, json_text);
+          "INSERT INTO document_contents (document_id, content, received_us) VALUES (?, ?, ?) "
+          "ON CONFLICT(document_id) DO UPDATE SET content = excluded.content, "
+          "received_us = excluded.received_us "
+          "WHERE excluded.received_us >= document_contents.received_us "
+          "OR document_contents.received_us - excluded.received_us > ?",
+          document_id, json_text, received_us, kOverlapWindowUs);
       return true;
     });
   }
