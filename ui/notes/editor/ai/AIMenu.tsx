@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { createPortal } from 'react-dom';
 import type { SlateEditor } from 'platejs';
-import { useEditorRef, usePluginOption } from 'platejs/react';
+import { useEditorRef, useEditorVersion, usePluginOption } from 'platejs/react';
 import { FilterRows } from '../menus/FilterList';
 import { AIMenuPlugin, getMenu, setMenu } from './aiMenuPlugin';
 import { AIPreview } from './AIPreview';
@@ -83,7 +83,8 @@ function OpenMenu({ editor }: { editor: SlateEditor }) {
   // Measured at once: a field that is not displayed cannot take the focus.
   const [box, setBox] = useState<DOMRect | null>(() => anchorBox(editor));
 
-  // Follows the anchor block as the page scrolls, resizes or the proposal grows.
+  // Follows the anchor block as the page scrolls, resizes or the document changes.
+  const version = useEditorVersion();
   useLayoutEffect(() => {
     const place = () => setBox(anchorBox(editor));
     place();
@@ -93,7 +94,7 @@ function OpenMenu({ editor }: { editor: SlateEditor }) {
       window.removeEventListener('scroll', place, true);
       window.removeEventListener('resize', place);
     };
-  }, [editor, anchorPath, messages]);
+  }, [editor, anchorPath, version]);
 
   const shown = box !== null;
   useEffect(() => {
