@@ -6,9 +6,10 @@ import { renderWithProviders } from '../test/renderWithProviders';
 import ChatPage from './ChatPage';
 import { NO_MODEL_NOTICE, NO_MODEL_SEND_FAILURE, OPEN_PROVIDER_PAGE } from './modelAvailability';
 import { summary, chatPreload } from './testing/chatState';
-import { deferred, fakeChatService } from './testing/fakeChatService';
+import { deferred } from '../test/deferred';
+import { fakeWrapperService } from '../test/fakeService';
 
-let service: ReturnType<typeof fakeChatService>;
+let service: ReturnType<typeof fakeWrapperService>;
 let toastError: ReturnType<typeof vi.spyOn>;
 let toastSuccess: ReturnType<typeof vi.spyOn>;
 
@@ -45,7 +46,7 @@ afterEach(() => {
 });
 
 function renderPage(answer: (path: string, body: unknown) => unknown) {
-  service = fakeChatService((path, body) => listReplies(path) ?? answer(path, body));
+  service = fakeWrapperService((path, body) => listReplies(path) ?? answer(path, body));
   return renderWithProviders(<ChatPage />, {
     preloadedState: chatPreload({ chatHistory: [summary(1), summary(2)], activeChatId: 1 }),
   });
@@ -107,7 +108,7 @@ describe('composer sending', () => {
 
 describe('sending from the empty page', () => {
   function renderEmptyPage(answer: (path: string, body: unknown) => unknown) {
-    service = fakeChatService((path, body) => listReplies(path) ?? answer(path, body));
+    service = fakeWrapperService((path, body) => listReplies(path) ?? answer(path, body));
     return renderWithProviders(<ChatPage />, {
       preloadedState: chatPreload({ chatHistory: [summary(1)] }),
     });
@@ -249,7 +250,7 @@ describe('after the answer', () => {
   ] as const;
 
   function renderAnswered(answer: (path: string, body: unknown) => unknown) {
-    service = fakeChatService((path, body) => listReplies(path) ?? answer(path, body));
+    service = fakeWrapperService((path, body) => listReplies(path) ?? answer(path, body));
     return renderWithProviders(<ChatPage />, {
       preloadedState: chatPreload({
         chatHistory: [summary(1)],

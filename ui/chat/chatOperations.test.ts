@@ -23,9 +23,10 @@ import {
   type ChatSummary,
   type MessageRecord,
 } from './chatSlice';
-import { deferred, fakeChatService } from './testing/fakeChatService';
+import { deferred } from '../test/deferred';
+import { fakeWrapperService } from '../test/fakeService';
 
-let service: ReturnType<typeof fakeChatService>;
+let service: ReturnType<typeof fakeWrapperService>;
 let toastError: ReturnType<typeof vi.spyOn>;
 let toastSuccess: ReturnType<typeof vi.spyOn>;
 
@@ -83,7 +84,7 @@ describe('chat/sendMessage', () => {
       [null, null],
       [5, 5],
     ] as const) {
-      service = fakeChatService(() => answer(1));
+      service = fakeWrapperService(() => answer(1));
       const store = storeWith({ chatHistory: [chat(1)], activeChatId: active });
       const outcome = await store.dispatch(
         sendMessage({ chat_id: target, messageContent: parts, messageText: 'hi' }),
@@ -96,7 +97,7 @@ describe('chat/sendMessage', () => {
   });
 
   it('posts the model, the context records with content and the new message, then appends the answer', async () => {
-    service = fakeChatService(() => answer(1));
+    service = fakeWrapperService(() => answer(1));
     const loaded: MessageRecord[] = [
       { role: 'user', message_html: 'a', message_id: 1, content: [{ type: 'text', text: 'a' }] },
       { role: 'assistant', message_html: 'b', message_id: 2 },
@@ -133,7 +134,7 @@ describe('chat/sendMessage', () => {
 
   it('marks the conversation unread when another one was opened before the answer came', async () => {
     const held = deferred<unknown>();
-    service = fakeChatService(() => held.promise);
+    service = fakeWrapperService(() => held.promise);
     const store = storeWith({ chatHistory: [chat(1), chat(2)], activeChatId: 1 });
     const sending = store.dispatch(
       sendMessage({ chat_id: 1, messageContent: parts, messageText: 'q' }),
@@ -148,7 +149,7 @@ describe('chat/sendMessage', () => {
   });
 
   it('gives an answer without reasoning an empty reasoning text', async () => {
-    service = fakeChatService(() => answer(1, { ReasonContent: undefined }));
+    service = fakeWrapperService(() => answer(1, { ReasonContent: undefined }));
     const store = storeWith({ chatHistory: [chat(1)], activeChatId: 1 });
     await store.dispatch(sendMessage({ chat_id: 1, messageContent: parts, messageText: 'q' }));
     expect(store.getState().chat.messages[1].reasoning_content).toBe('');
@@ -161,7 +162,7 @@ describe('chat/sendMessage', () => {
   ])(
     'a proposed title "$new_title" leads to $renames rename(s)',
     async ({ new_title, renames }) => {
-      service = fakeChatService((path) =>
+      service = fakeWrapperService((path) =>
         path.endsWith('rename_chat') ? { Status: 200, Message: '' } : answer(1, { new_title }),
       );
       const store = storeWith({ chatHistory: [chat(1)], activeChatId: 1 }, [tab(1, '对话1')]);
@@ -179,7 +180,7 @@ describe('chat/sendMessage', () => {
   );
 
   it('a cancelled send keeps the user record, adds no answer and shows no toast', async () => {
-    service = fakeChatService(() => new Promise(() => {}));
+    service = fakeWrapperService(() => new Promise(() => {}));
     const store = storeWith({ chatHistory: [chat(1)], activeChatId: 1 });
     const controller = new AbortController();
     const sending = store.dispatch(
@@ -203,7 +204,7 @@ describe('chat/sendMessage', () => {
   ])(
     'a failed answer ($reply.Status) shows "$toastText" and keeps the user record',
     async ({ reply, toastText }) => {
-      service = fakeChatService(() => reply);
+      service = fakeWrapperService(() => reply);
       const store = storeWith({ chatHistory: [chat(1)], activeChatId: 1 });
       const outcome = await store.dispatch(
         sendMessage({ chat_id: 1, messageContent: parts, messageText: 'q' }),
@@ -218,7 +219,7 @@ describe('chat/sendMessage', () => {
 describe('chat/renameChatTitle', () => {
   it('puts the previous title back in both lists and on the tab when the service refuses', async () => {
     const held = deferred<unknown>();
-    service = fakeChatService(() => held.promise);
+    service = fakeWrapperService(() => held.promise);
     const store = storeWith(
       { chatHistory: [chat(1, { chat_title: '旧' })], favorites: [chat(1, { chat_title: '旧' })] },
       [tab(1, '旧')],
@@ -237,7 +238,7 @@ describe('chat/renameChatTitle', () => {
   });
 
   it('sends an empty title as it is and shows the fallback when the reply has no message', async () => {
-    service = fakeChatService(() => ({ Status: 200 }));
+    service = fakeWrapperService(() => ({ Status: 200 }));
     const store = storeWith({ chatHistory: [chat(1)] });
     await store.dispatch(renameChatTitle({ chat_id: 1, newTitle: '' }));
     expect(service.calls[0].body).toEqual({ chat_id: 1, chat_title: '' });
@@ -253,7 +254,7 @@ describe('chat/performSearch', () => {
   });
 
   it('keeps only scores above 0.2, in order and with duplicates', async () => {
-    service = fakeChatService(() => ({
+    service = fakeWrapperService(() => ({
       Status: 200,
       Result: {
         matches: [
@@ -283,7 +284,7 @@ describe('chat/performSearch', () => {
   });
 
   it('a query of spaces clears the results and highlights without a request or a record', async () => {
-    service = fakeChatService(() => ({ Status: 200 }));
+    service = fakeWrapperService(() => ({ Status: 200 }));
     const store = storeWith({ searchResults: [1], highlightedMessageIds: { '1': ['x'] } });
     await store.dispatch(performSearch('   '));
     expect(service.calls).toEqual([]);
@@ -316,7 +317,7 @@ describe('chat/performSearch', () => {
   ])(
     '$name clears the results and shows "$toastText"',
     async ({ reply, toastText, highlights }) => {
-      service = fakeChatService(() => reply);
+      service = fakeWrapperService(() => reply);
       const store = storeWith({ searchResults: [1], highlightedMessageIds: { '1': ['x'] } });
       await store.dispatch(performSearch('q'));
       expect(toastError).toHaveBeenLastCalledWith(toastText);
@@ -328,7 +329,7 @@ describe('chat/performSearch', () => {
 
 describe('list loads and opening', () => {
   it('fills in the default model and the favourite flag, and keeps the list when a load fails', async () => {
-    service = fakeChatService((path) =>
+    service = fakeWrapperService((path) =>
       path.endsWith('get_chat_history')
         ? { Status: 200, Chats: [{ chat_id: 1, chat_title: 'a', model_name: '', extra: 7 }] }
         : { Status: 200, FavoriteChats: [{ chat_id: 2, chat_title: 'b', model_name: 'x' }] },
@@ -344,7 +345,7 @@ describe('list loads and opening', () => {
     ]);
     service.restore();
 
-    service = fakeChatService(() => ({ Status: 500, Message: '坏' }));
+    service = fakeWrapperService(() => ({ Status: 500, Message: '坏' }));
     const outcome = await store.dispatch(loadChatHistory());
     expect(outcome.meta.requestStatus).toBe('rejected');
     expect(store.getState().chat.chatHistory).toHaveLength(1);
@@ -352,7 +353,7 @@ describe('list loads and opening', () => {
 
   it('opening a conversation replaces the messages and clears its unread mark; a failure changes nothing', async () => {
     const records = [{ role: 'user', message_html: 'x', message_id: 1 }];
-    service = fakeChatService((_, body) =>
+    service = fakeWrapperService((_, body) =>
       (body as { chat_id: number }).chat_id === 2
         ? { Status: 200, Result: records, model_name: 'm', model_type: 't' }
         : { Status: 500 },
@@ -378,7 +379,7 @@ describe('list loads and opening', () => {
 
 describe('create, delete, favourite, model, collapse', () => {
   it('a new conversation opens as a tab, in front of the history, with the default model', async () => {
-    service = fakeChatService(() => ({ Status: 200, chat_id: 77 }));
+    service = fakeWrapperService(() => ({ Status: 200, chat_id: 77 }));
     const store = storeWith({
       chatHistory: [chat(1)],
       activeChatId: 1,
@@ -408,7 +409,7 @@ describe('create, delete, favourite, model, collapse', () => {
   });
 
   it('a refused creation shows its toast and changes nothing', async () => {
-    service = fakeChatService(() => ({ Status: 403, Message: '上限' }));
+    service = fakeWrapperService(() => ({ Status: 403, Message: '上限' }));
     const store = storeWith({ chatHistory: [chat(1)] });
     const outcome = await store.dispatch(handleCreateChat({ title: 'T' }));
     expect(outcome.meta.requestStatus).toBe('rejected');
@@ -421,7 +422,7 @@ describe('create, delete, favourite, model, collapse', () => {
     { name: 'the open one', active: 1, messagesAfter: 0, activeAfter: null },
     { name: 'another one', active: 2, messagesAfter: 1, activeAfter: 2 },
   ])('deleting $name', async ({ active, messagesAfter, activeAfter }) => {
-    service = fakeChatService(() => ({ Status: 200, Message: '' }));
+    service = fakeWrapperService(() => ({ Status: 200, Message: '' }));
     const store = storeWith({
       chatHistory: [chat(1), chat(2)],
       favorites: [chat(1, { is_favorite: 1 })],
@@ -439,7 +440,7 @@ describe('create, delete, favourite, model, collapse', () => {
   });
 
   it('a refused deletion keeps the lists and shows the reason', async () => {
-    service = fakeChatService(() => ({ Status: 403, Message: '' }));
+    service = fakeWrapperService(() => ({ Status: 403, Message: '' }));
     const store = storeWith({ chatHistory: [chat(1)] });
     const outcome = await store.dispatch(removeChat(1));
     expect(outcome.meta.requestStatus).toBe('fulfilled');
@@ -448,7 +449,7 @@ describe('create, delete, favourite, model, collapse', () => {
   });
 
   it('a favourite of a conversation missing from the history gets the default model', async () => {
-    service = fakeChatService(() => ({ Status: 200 }));
+    service = fakeWrapperService(() => ({ Status: 200 }));
     const store = storeWith({ chatHistory: [chat(1)] });
     await store.dispatch(handleFavoriteChat({ chat_id: 9, chat_title: 'x', status: 1 }));
     await store.dispatch(handleFavoriteChat({ chat_id: 1, chat_title: '对话1', status: 1 }));
@@ -476,7 +477,7 @@ describe('create, delete, favourite, model, collapse', () => {
   });
 
   it('a refused favourite changes nothing and shows "操作失败"', async () => {
-    service = fakeChatService(() => ({ Status: 403 }));
+    service = fakeWrapperService(() => ({ Status: 403 }));
     const store = storeWith({ chatHistory: [chat(1)] });
     await store.dispatch(handleFavoriteChat({ chat_id: 1, chat_title: 'x', status: 1 }));
     expect(store.getState().chat.favorites).toEqual([]);
@@ -485,7 +486,7 @@ describe('create, delete, favourite, model, collapse', () => {
   });
 
   it('a model change reaches the tab icon and both lists only when the service stores it', async () => {
-    service = fakeChatService(() => ({ Status: 200 }));
+    service = fakeWrapperService(() => ({ Status: 200 }));
     const store = storeWith({ chatHistory: [chat(1)], favorites: [chat(1)] }, [tab(1, '对话1')]);
     await store.dispatch(
       updateChatModel({ chat_id: 1, model_name: 'qwen-max', model_type: 'qwen' }),
@@ -502,7 +503,7 @@ describe('create, delete, favourite, model, collapse', () => {
     });
     service.restore();
 
-    service = fakeChatService(() => ({ Status: 403 }));
+    service = fakeWrapperService(() => ({ Status: 403 }));
     const outcome = await store.dispatch(
       updateChatModel({ chat_id: 1, model_name: 'other', model_type: 'claude' }),
     );
@@ -511,7 +512,7 @@ describe('create, delete, favourite, model, collapse', () => {
   });
 
   it('collapsing sends a JSON boolean and rejects with the fallback on refusal', async () => {
-    service = fakeChatService(() => ({ Status: 403 }));
+    service = fakeWrapperService(() => ({ Status: 403 }));
     const store = storeWith({});
     const outcome = await store.dispatch(
       toggleCollapseMessage({ message_id: 'm1', is_collapse: true }),

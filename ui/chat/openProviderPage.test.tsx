@@ -6,12 +6,12 @@ import { useAppSelector } from '../core/hooks';
 import { renderWithProviders } from '../test/renderWithProviders';
 import { useOpenProviderPage } from './openProviderPage';
 import { chatPreload } from './testing/chatState';
-import { fakeChatService } from './testing/fakeChatService';
+import { fakeWrapperService } from '../test/fakeService';
 
-let service: ReturnType<typeof fakeChatService>;
+let service: ReturnType<typeof fakeWrapperService>;
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
-  service = fakeChatService(() => ({ Status: 200, Providers: [], Models: [], ModelTypes: [] }));
+  service = fakeWrapperService(() => ({ Status: 200, Providers: [], Models: [], ModelTypes: [] }));
 });
 afterEach(() => {
   service.restore();

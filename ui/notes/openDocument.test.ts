@@ -1,49 +1,44 @@
-import type { AxiosAdapter } from 'axios';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { http } from '../core/request';
 import { makeStore } from '../core/store';
+import { deferred, type Deferred } from '../test/deferred';
+import { fakeWrapperService } from '../test/fakeService';
 import { openDocument } from './openDocument';
 
 // Opening two documents quickly: the service may answer the first click last.
 
-const previous = http.defaults.adapter;
+let service: ReturnType<typeof fakeWrapperService> | undefined;
 afterEach(() => {
-  http.defaults.adapter = previous;
+  service?.restore();
   vi.restoreAllMocks();
 });
 
+/** Holds each document's answer back until the test lets it through. */
 function gatedService() {
-  const gates = new Map<unknown, () => void>();
-  const adapter: AxiosAdapter = (config) => {
-    const { view_id } = JSON.parse(String(config.data)) as { view_id: number };
-    return new Promise((resolve) => {
-      gates.set(view_id, () =>
-        resolve({
-          data: JSON.stringify({
-            Status: 200,
-            Document: { view_id, name: `文档${view_id}`, view_content: [] },
-          }),
-          status: 200,
-          statusText: 'OK',
-          headers: {},
-          config,
-        }),
-      );
-    });
+  const gates = new Map<number, Deferred<unknown>>();
+  service = fakeWrapperService((_, body) => {
+    const { view_id } = body as { view_id: number };
+    const gate = deferred<unknown>();
+    gates.set(view_id, gate);
+    return gate.promise;
+  });
+  return {
+    answer: (id: number) =>
+      gates.get(id)!.resolve({
+        Status: 200,
+        Document: { view_id: id, name: `文档${id}`, view_content: [] },
+      }),
   };
-  http.defaults.adapter = adapter;
-  return { answer: (id: number) => gates.get(id)!() };
 }
 
 describe('opening documents one after another', () => {
   it('the last clicked document is shown even when the first answer comes last', async () => {
-    const service = gatedService();
+    const gated = gatedService();
     const store = makeStore();
     const first = store.dispatch(openDocument(1));
     const second = store.dispatch(openDocument(2));
-    await vi.waitFor(() => service.answer(2));
+    await vi.waitFor(() => gated.answer(2));
     expect(await second).toBe(true);
-    await vi.waitFor(() => service.answer(1));
+    await vi.waitFor(() => gated.answer(1));
     expect(await first).toBe(false);
     expect(store.getState().ui).toMatchObject({
       activeViewId: 2,

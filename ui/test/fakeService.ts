@@ -1,4 +1,4 @@
-import type { AxiosAdapter, InternalAxiosRequestConfig } from 'axios';
+import { CanceledError, type AxiosAdapter, type InternalAxiosRequestConfig } from 'axios';
 import { vi } from 'vitest';
 import { http } from '../core/request';
 
@@ -19,7 +19,10 @@ function parse(body: unknown): unknown {
   return typeof body === 'string' && body !== '' ? JSON.parse(body) : body;
 }
 
-/** Answers wrapper calls with `answer(path, body)` as the reply body (HTTP 200). */
+/**
+ * Answers wrapper calls with `answer(path, body)` as the reply body (HTTP 200). The answer may
+ * be a promise, to hold a request back; a request aborted meanwhile fails as axios cancels it.
+ */
 export function fakeWrapperService(
   answer: (path: string, body: unknown) => unknown = () => ({ Status: 200 }),
 ) {
@@ -29,8 +32,15 @@ export function fakeWrapperService(
     const path = pathOf(config.url ?? '');
     const body = parse(config.data);
     calls.push({ path, body, headers: { ...(config.headers as Record<string, string>) } });
+    const signal = config.signal as AbortSignal | undefined;
+    const aborted = new Promise<never>((_, reject) => {
+      const fail = () => reject(new CanceledError(undefined, undefined, config));
+      if (signal?.aborted) fail();
+      signal?.addEventListener?.('abort', fail);
+    });
+    const reply = await Promise.race([Promise.resolve(answer(path, body)), aborted]);
     return {
-      data: JSON.stringify(answer(path, body)),
+      data: JSON.stringify(reply),
       status: 200,
       statusText: 'OK',
       headers: {},
@@ -40,6 +50,8 @@ export function fakeWrapperService(
   http.defaults.adapter = adapter;
   return {
     calls,
+    /** The calls to paths ending in `suffix`. */
+    to: (suffix: string) => calls.filter((c) => c.path.endsWith(suffix)),
     restore() {
       http.defaults.adapter = previous;
     },

@@ -4,10 +4,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderWithProviders } from '../../test/renderWithProviders';
 import type { MessageRecord } from '../chatSlice';
 import { chatPreload } from '../testing/chatState';
-import { deferred, fakeChatService } from '../testing/fakeChatService';
+import { deferred } from '../../test/deferred';
+import { fakeWrapperService } from '../../test/fakeService';
 import MessageList from './MessageList';
 
-let service: ReturnType<typeof fakeChatService> | undefined;
+let service: ReturnType<typeof fakeWrapperService> | undefined;
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
 });
@@ -29,7 +30,7 @@ const answer = (message_id: string, extra: Partial<MessageRecord> = {}): Message
 describe('message list', () => {
   it('collapses at once and expands again when the service refuses', async () => {
     const held = deferred<unknown>();
-    service = fakeChatService(() => held.promise);
+    service = fakeWrapperService(() => held.promise);
     renderWithProviders(<MessageList />, {
       preloadedState: chatPreload({ activeChatId: 1, messages: [answer('m1')] }),
     });

@@ -5,11 +5,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderWithProviders } from '../../test/renderWithProviders';
 import ModelButton from '../composer/ModelButton';
 import { chatPreload, summary } from '../testing/chatState';
-import { deferred, fakeChatService } from '../testing/fakeChatService';
+import { deferred } from '../../test/deferred';
+import { fakeWrapperService } from '../../test/fakeService';
 import { NO_MODEL_NOTICE, OPEN_PROVIDER_PAGE } from '../modelAvailability';
 import ModelPicker, { type ModelPickerProps } from './ModelPicker';
 
-let service: ReturnType<typeof fakeChatService>;
+let service: ReturnType<typeof fakeWrapperService>;
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
 });
@@ -57,7 +58,7 @@ function picker(props: Partial<ModelPickerProps> & { currentModelName: string })
 describe('model picker', () => {
   it('loads both lists, groups the enabled models and marks the current one', async () => {
     const lists = deferred<unknown>();
-    service = fakeChatService((path) =>
+    service = fakeWrapperService((path) =>
       path.endsWith('get_model_list')
         ? lists.promise.then(() => ({ Status: 200, Models: models }))
         : { Status: 200, ModelTypes: [] },
@@ -80,7 +81,7 @@ describe('model picker', () => {
   });
 
   it('marks no entry while no conversation is open, even one named like the default', async () => {
-    service = fakeChatService((path) =>
+    service = fakeWrapperService((path) =>
       path.endsWith('get_model_list')
         ? {
             Status: 200,
@@ -109,7 +110,7 @@ describe('model picker', () => {
 
   it('choosing closes at once and reports a refused change', async () => {
     const toastError = vi.spyOn(toast, 'error');
-    service = fakeChatService((path) => {
+    service = fakeWrapperService((path) => {
       if (path.endsWith('get_model_list')) return { Status: 200, Models: models };
       if (path.endsWith('get_model_type_list')) return { Status: 200, ModelTypes: [] };
       return { Status: 403, Message: 'no' };
@@ -143,7 +144,7 @@ describe('model picker', () => {
             { ...models[0], model_id: 7, model_label: 'Vec', model_type: 'embedding' },
           ]
         : list;
-    service = fakeChatService(() => ({ Status: 200, Models, ModelTypes: [] }));
+    service = fakeWrapperService(() => ({ Status: 200, Models, ModelTypes: [] }));
     const onOpenProviderPage = vi.fn();
     renderWithProviders(picker({ currentModelName: 'x', onOpenProviderPage }), {
       preloadedState: chatPreload({ isModelDialogOpen: true }),

@@ -4,12 +4,12 @@ import toast from 'react-hot-toast';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderWithProviders } from '../../test/renderWithProviders';
 import { summary, chatPreload } from '../testing/chatState';
-import { fakeChatService } from '../testing/fakeChatService';
+import { fakeWrapperService } from '../../test/fakeService';
 import ChatSidebar from './ChatSidebar';
 import DeleteConfirm from './DeleteConfirm';
 import RenameDialog from './RenameDialog';
 
-let service: ReturnType<typeof fakeChatService> | undefined;
+let service: ReturnType<typeof fakeWrapperService> | undefined;
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
 });
@@ -96,7 +96,7 @@ describe('chat sidebar', () => {
   });
 
   it('opening a row loads it, adds its tab once and makes the tab active', async () => {
-    service = fakeChatService(() => ({
+    service = fakeWrapperService(() => ({
       Status: 200,
       Result: [{ role: 'user', message_html: 'x' }],
     }));
@@ -120,7 +120,7 @@ describe('chat sidebar', () => {
   });
 
   it('confirming a deletion closes the tab at once; a refusal keeps the conversation', async () => {
-    service = fakeChatService(() => ({ Status: 403, Message: '不能删除' }));
+    service = fakeWrapperService(() => ({ Status: 403, Message: '不能删除' }));
     const toastError = vi.spyOn(toast, 'error');
     const { store } = renderSidebar(
       chatPreload({ chatHistory: [summary(1)] }, [
@@ -139,7 +139,7 @@ describe('chat sidebar', () => {
   });
 
   it('renames with the text exactly as typed, an empty one included', async () => {
-    service = fakeChatService(() => ({ Status: 200 }));
+    service = fakeWrapperService(() => ({ Status: 200 }));
     renderSidebar(chatPreload({ chatHistory: [summary(1)] }));
     const user = userEvent.setup();
     await user.click(within(rows()[0] as HTMLElement).getByTitle('菜单'));
