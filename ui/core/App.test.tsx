@@ -29,8 +29,11 @@ describe('start-up', () => {
     await settle();
     await waitFor(() => expect(paths).toEqual(['/', '/login', '/']));
     expect(store.getState().user.userInfo).toMatchObject({ userid: 9, Phone: '1' });
-    // The chat section shown next loads its own lists; the sign-in's two lists come once.
-    const signInLists = service.calls.filter((c) => /get_(model|provider)_list$/.test(c.path));
+    // The chat section shown next loads its own lists (with an empty body); the sign-in's two
+    // lists, asked for the user, come once.
+    const signInLists = service.calls.filter(
+      (c) => /get_(model|provider)_list$/.test(c.path) && JSON.stringify(c.body) !== '{}',
+    );
     expect(signInLists.map((c) => [c.path, c.body])).toEqual([
       ['/api/vip/lumo_chat/get_model_list', { userid: 9 }],
       ['/api/vip/lumo_chat/get_provider_list', { user_id: 9 }],
