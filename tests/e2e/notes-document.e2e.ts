@@ -153,3 +153,40 @@ describe('a written document', () => {
     expect(await storedContent(view_id)).toEqual(stored);
   });
 });
+
+describe('selecting blocks', () => {
+  const para = (text: string) => ({ type: 'p', children: [{ text }] });
+
+  async function openStored(name: string, content: unknown[]) {
+    const created = await user.api('/api/vip/lumo_note/create_view', {
+      name,
+      layout: 'default',
+      parent_view_id: 1,
+    });
+    const view_id = created.view_id as number;
+    await user.api('/api/vip/lumo_note/update_document_content', {
+      view_id,
+      view_content: content,
+    });
+    await openSignedIn(page, service, user);
+    await openDocument(name);
+    return view_id;
+  }
+
+  const storedTexts = async (view_id: number) =>
+    ((await storedContent(view_id)) as Node[]).map(textOf);
+
+  it('blocks selected from the margin are removed by Delete', async () => {
+    const view_id = await openStored('选择', [para('one'), para('two'), para('three')]);
+    const first = (await page.locator('p', { hasText: 'one' }).boundingBox())!;
+    const second = (await page.locator('p', { hasText: 'two' }).boundingBox())!;
+    const strip = (await page.locator('.nb-select-strip-left').boundingBox())!;
+    await page.mouse.move(strip.x + 10, first.y - 4);
+    await page.mouse.down();
+    await page.mouse.move(first.x + 60, second.y + second.height / 2, { steps: 15 });
+    await page.mouse.up();
+    await expect.poll(() => page.locator('.nb-block-selected').count()).toBe(2);
+    await page.keyboard.press('Delete');
+    await expect.poll(() => storedTexts(view_id), { timeout: 5000 }).toEqual(['three']);
+  });
+});
