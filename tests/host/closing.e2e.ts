@@ -19,9 +19,21 @@ async function closeThroughWindowManager(title: string): Promise<void> {
 const present = (session: Session, selector: string) =>
   session.execute<boolean>(`return !!document.querySelector(arguments[0]);`, selector);
 
-/** Clicks in the page; the interface may redraw an element between a lookup and a click. */
-const clickOn = (session: Session, selector: string) =>
-  session.execute(`document.querySelector(arguments[0]).click();`, selector);
+/** Clicks in the page once the element is there (in one step: the interface may redraw an
+ * element between a driver's lookup and its click). */
+async function clickOn(session: Session, selector: string): Promise<void> {
+  await waitFor(
+    selector,
+    () =>
+      session.execute<boolean>(
+        `const element = document.querySelector(arguments[0]);
+         element?.click();
+         return !!element;`,
+        selector,
+      ),
+    60_000,
+  );
+}
 
 async function openNotes(session: Session): Promise<void> {
   await waitFor('the section rail', () => present(session, '[aria-label="笔记"]'), 60_000);
@@ -81,7 +93,6 @@ describe('closing the desktop window', () => {
     const second = await host.open();
     try {
       await openNotes(second);
-      await waitFor('the document line', () => present(second, '[data-list="private"]'));
       await clickOn(second, '[data-list="private"][title="新页面"]');
       const shown = await waitFor('the document with the text', () =>
         second.execute<string>(
