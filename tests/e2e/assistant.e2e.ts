@@ -1,0 +1,151 @@
+import type { Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { launchBrowser, type Browser } from './support/browser';
+import { addFakeModel, chatUser, openSignedIn, type ChatUser } from './support/chatSetup';
+import { startFakeVendor, type FakeVendor } from './support/fakeVendor';
+import { startService, type RunningService } from './support/service';
+
+// The editor's writing assistant against the real service and a fake vendor: the AI menu's
+// proposals and the grey suggestion text, and what of them reaches the stored document.
+
+let service: RunningService;
+let vendor: FakeVendor;
+let browser: Browser;
+let page: Page;
+let user: ChatUser;
+let phoneSeq = 13900000700;
+
+const CONTINUATION = '于是大家都回家了。';
+const SUGGESTION = 'and then it rained.';
+// The machine is shared with builds: the editor's chunk alone may take many seconds to load.
+const SLOW = 120_000;
+
+beforeAll(async () => {
+  vendor = await startFakeVendor({ chunkChars: 2, chunkDelayMs: 40 });
+  vendor.scripts.push({ contains: 'Continue writing AFTER', content: CONTINUATION });
+  service = await startService();
+});
+afterAll(async () => {
+  await service?.stop();
+  await vendor?.close();
+});
+beforeEach(async () => {
+  browser = await launchBrowser();
+  page = browser.page;
+  user = await chatUser(service, String(phoneSeq++));
+  await addFakeModel(user, vendor);
+});
+afterEach(async () => {
+  await browser?.close();
+});
+
+// The document's own editor (the AI menu's preview is an editor too).
+const editable = () => page.getByTestId('document-editor').locator('[data-slate-editor="true"]');
+const aiMenu = () => page.getByRole('dialog', { name: 'AI menu' });
+const command = (label: string) => aiMenu().getByRole('option', { name: label });
+
+async function storedContent(view_id: number): Promise<unknown> {
+  const reply = await user.api('/api/vip/lumo_note/open_view', { view_id });
+  return (reply.Document as { view_content: unknown }).view_content;
+}
+
+/** A document holding `text` in its one paragraph, open in the editor with the cursor at its end. */
+async function openDocument(name: string, text: string): Promise<number> {
+  const created = await user.api('/api/vip/lumo_note/create_view', {
+    name,
+    layout: 'default',
+    parent_view_id: 1,
+  });
+  const view_id = created.view_id as number;
+  await openSignedIn(page, service, user);
+  await page.getByRole('button', { name: '笔记' }).click();
+  await page.locator(`[data-list="private"][title="${name}"]`).first().click();
+  await editable().click();
+  await page.keyboard.type(text);
+  return view_id;
+}
+
+/** Opens the AI menu at the cursor (Meta+J). */
+async function openAIMenu() {
+  await page.keyboard.press('Meta+j');
+  await aiMenu().waitFor();
+}
+
+/** The stored document once it has settled on `expected` (saves follow edits by a second). */
+async function storedSettles(view_id: number, check: (json: string) => boolean) {
+  await expect
+    .poll(async () => check(JSON.stringify(await storedContent(view_id))), { timeout: 8000 })
+    .toBe(true);
+  return JSON.stringify(await storedContent(view_id));
+}
+
+describe('AI menu', () => {
+  it(
+    '续写 at the end of a paragraph, accepted: the text stays and no ai mark is stored',
+    async () => {
+      const view_id = await openDocument('续写', '今天开会到很晚。');
+      await openAIMenu();
+      await command('续写').click();
+      await expect.poll(() => editable().innerText(), { timeout: 8000 }).toContain(CONTINUATION);
+      await command('接受').click();
+      await aiMenu().waitFor({ state: 'detached' });
+      const stored = await storedSettles(view_id, (json) => json.includes(CONTINUATION));
+      expect(stored).not.toContain('"ai"');
+      expect(stored).toContain('今天开会到很晚');
+    },
+    SLOW,
+  );
+
+  it(
+    '放弃 takes the proposal back out of the document',
+    async () => {
+      const view_id = await openDocument('放弃', '留下的文字。');
+      await openAIMenu();
+      await command('续写').click();
+      await expect.poll(() => editable().innerText(), { timeout: 8000 }).toContain(CONTINUATION);
+      await command('放弃').click();
+      await aiMenu().waitFor({ state: 'detached' });
+      expect(await editable().innerText()).not.toContain(CONTINUATION);
+      const stored = await storedSettles(
+        view_id,
+        (json) => json.includes('留下的文字') && !json.includes(CONTINUATION),
+      );
+      expect(stored).toContain('留下的文字');
+      expect(stored).not.toContain('"ai"');
+    },
+    SLOW,
+  );
+});
+
+describe('suggestion text', () => {
+  it(
+    'shows grey text after a typed word and a space; Tab puts it into the document',
+    async () => {
+      vendor.scripts.push({
+        contains: 'Continue the text up to the next punctuation mark',
+        content: SUGGESTION,
+      });
+      const before = vendor.requests.length;
+      const view_id = await openDocument('建议', 'It was cloudy ');
+      const ghost = page.getByTestId('suggestion-text');
+      await ghost.waitFor({ timeout: 8000 });
+      expect(await ghost.innerText()).toBe(SUGGESTION);
+      // Drawn only: until it is taken, the stored text does not hold it.
+      await storedSettles(view_id, (json) => json.includes('It was cloudy'));
+      expect(JSON.stringify(await storedContent(view_id))).not.toContain('rained');
+      await page.keyboard.press('Tab');
+      await ghost.waitFor({ state: 'detached' });
+      await expect.poll(() => editable().innerText()).toContain(`It was cloudy ${SUGGESTION}`);
+      await storedSettles(view_id, (json) => json.includes(`It was cloudy ${SUGGESTION}`));
+      // The request went with the sign-in, to the service, which asked the vendor once.
+      const asked = vendor.requests
+        .slice(before)
+        .filter((r) =>
+          JSON.stringify(r.messages).includes('Continue the text up to the next punctuation mark'),
+        );
+      expect(asked).toHaveLength(1);
+      expect(asked[0].messages[0]).toMatchObject({ role: 'system' });
+    },
+    SLOW,
+  );
+});
