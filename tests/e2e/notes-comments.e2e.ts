@@ -1,31 +1,16 @@
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, type Browser } from './support/browser';
-import { chatUser, openSignedIn, type ChatUser } from './support/chatSetup';
-import { startService, type RunningService } from './support/service';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { openSignedIn, type ChatUser } from './support/chatSetup';
+import type { RunningService } from './support/service';
+import { notesSession } from './support/notesSession';
 
 // Comments on text in a real browser: written in the pop-up, stored as marks, answered and
 // deleted; the comment's words stay in the page only.
 
-let service: RunningService;
-let browser: Browser;
-let page: Page;
-let user: ChatUser;
-let phoneSeq = 13900000800;
-
-beforeAll(async () => {
-  service = await startService();
-});
-afterAll(async () => {
-  await service?.stop();
-});
-beforeEach(async () => {
-  browser = await launchBrowser();
-  page = browser.page;
-  user = await chatUser(service, String(phoneSeq++));
-});
-afterEach(async () => {
-  await browser?.close();
+const session = notesSession(13900000800);
+let service: RunningService, page: Page, user: ChatUser;
+beforeEach(() => {
+  ({ service, page, user } = session);
 });
 
 type Leaf = Record<string, unknown> & { text: string };

@@ -1,35 +1,20 @@
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, type Browser } from './support/browser';
-import { chatUser, openSignedIn, type ChatUser } from './support/chatSetup';
-import { startService, type RunningService } from './support/service';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { openSignedIn, type ChatUser } from './support/chatSetup';
+import type { RunningService } from './support/service';
+import { notesSession } from './support/notesSession';
 
 // A document written with the block editor in Chromium, saved to the real service, read back
 // through the service's own API and shown again after a reload.
-
-let service: RunningService;
-let browser: Browser;
-let page: Page;
-let user: ChatUser;
-let phoneSeq = 13900000700;
 
 // A 1×1 PNG, dropped as a file.
 const PNG_BASE64 =
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
 
-beforeAll(async () => {
-  service = await startService();
-});
-afterAll(async () => {
-  await service?.stop();
-});
-beforeEach(async () => {
-  browser = await launchBrowser();
-  page = browser.page;
-  user = await chatUser(service, String(phoneSeq++));
-});
-afterEach(async () => {
-  await browser?.close();
+const session = notesSession(13900000700);
+let service: RunningService, page: Page, user: ChatUser;
+beforeEach(() => {
+  ({ service, page, user } = session);
 });
 
 const editable = () => page.locator('[data-slate-editor="true"]');

@@ -1,31 +1,17 @@
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, type Browser } from './support/browser';
-import { chatUser, openSignedIn, type ChatUser } from './support/chatSetup';
-import { startService, type RunningService } from './support/service';
+import { beforeEach, describe, expect, it } from 'vitest';
+import type { Browser } from './support/browser';
+import { openSignedIn, type ChatUser } from './support/chatSetup';
+import type { RunningService } from './support/service';
+import { notesSession } from './support/notesSession';
 
 // A whiteboard stored through the service is drawn in the editor, with the drawing component
 // and its fonts taken from the interface's own files: no request may leave the machine.
 
-let service: RunningService;
-let browser: Browser;
-let page: Page;
-let user: ChatUser;
-let phoneSeq = 13900000700;
-
-beforeAll(async () => {
-  service = await startService();
-});
-afterAll(async () => {
-  await service?.stop();
-});
-beforeEach(async () => {
-  browser = await launchBrowser();
-  page = browser.page;
-  user = await chatUser(service, String(phoneSeq++));
-});
-afterEach(async () => {
-  await browser?.close();
+const session = notesSession(13900000700);
+let service: RunningService, browser: Browser, page: Page, user: ChatUser;
+beforeEach(() => {
+  ({ service, browser, page, user } = session);
 });
 
 const LOCAL_HOSTS = new Set(['127.0.0.1', 'localhost', '[::1]']);

@@ -1,31 +1,17 @@
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, type Browser } from './support/browser';
-import { chatUser, openSignedIn, type ChatUser } from './support/chatSetup';
-import { startService, type RunningService } from './support/service';
+import { beforeEach, describe, expect, it } from 'vitest';
+import type { Browser } from './support/browser';
+import { openSignedIn, type ChatUser } from './support/chatSetup';
+import type { RunningService } from './support/service';
+import { notesSession } from './support/notesSession';
 
 // A post of X in a note is shown in a sandboxed frame of X's embed page and nothing of X runs in
 // our page. X's page is played here by a stand-in that reports a height as the real one does.
 
-let service: RunningService;
-let browser: Browser;
-let page: Page;
-let user: ChatUser;
-let phoneSeq = 13900000900;
-
-beforeAll(async () => {
-  service = await startService();
-});
-afterAll(async () => {
-  await service?.stop();
-});
-beforeEach(async () => {
-  browser = await launchBrowser();
-  page = browser.page;
-  user = await chatUser(service, String(phoneSeq++));
-});
-afterEach(async () => {
-  await browser?.close();
+const session = notesSession(13900000900);
+let service: RunningService, browser: Browser, page: Page, user: ChatUser;
+beforeEach(() => {
+  ({ service, browser, page, user } = session);
 });
 
 const LOCAL_HOSTS = new Set(['127.0.0.1', 'localhost', '[::1]']);

@@ -1,30 +1,15 @@
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, type Browser } from './support/browser';
-import { chatUser, openSignedIn, type ChatUser } from './support/chatSetup';
-import { startService, type RunningService } from './support/service';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { openSignedIn, type ChatUser } from './support/chatSetup';
+import type { RunningService } from './support/service';
+import { notesSession } from './support/notesSession';
 
 // The notes section against the real service: the document list, its menus, and the saves.
 
-let service: RunningService;
-let browser: Browser;
-let page: Page;
-let user: ChatUser;
-let phoneSeq = 13900000300;
-
-beforeAll(async () => {
-  service = await startService();
-});
-afterAll(async () => {
-  await service?.stop();
-});
-beforeEach(async () => {
-  browser = await launchBrowser();
-  page = browser.page;
-  user = await chatUser(service, String(phoneSeq++));
-});
-afterEach(async () => {
-  await browser?.close();
+const session = notesSession(13900000300);
+let service: RunningService, page: Page, user: ChatUser;
+beforeEach(() => {
+  ({ service, page, user } = session);
 });
 
 const line = (list: 'favorites' | 'private', name: string) =>
