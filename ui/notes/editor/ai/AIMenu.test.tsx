@@ -43,6 +43,25 @@ describe('the AI menu', () => {
     ]);
   });
 
+  it('takes a selection the page holds but the editor has not read yet', () => {
+    render(
+      <DocumentEditor
+        viewId="ai"
+        value={[{ type: 'p', children: [{ text: 'Hello world' }] }]}
+        onChange={vi.fn()}
+      />,
+    );
+    // As right after Shift+Arrow: the page's selection covers "world", the editor's does not.
+    const text = screen.getByText('Hello world').firstChild!;
+    const range = document.createRange();
+    range.setStart(text, 6);
+    range.setEnd(text, 11);
+    window.getSelection()!.removeAllRanges();
+    window.getSelection()!.addRange(range);
+    metaJ();
+    expect(options().map(([label]) => label?.slice(1))[0]).toBe('提升写作');
+  });
+
   it('filters by command id and highlights the first match; the arrows move it', () => {
     const field = openOn('');
     fireEvent.change(field, { target: { value: 'e' } });

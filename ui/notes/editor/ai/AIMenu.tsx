@@ -2,6 +2,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from
 import { createPortal } from 'react-dom';
 import type { SlateEditor } from 'platejs';
 import { useEditorRef, useEditorVersion, usePluginOption } from 'platejs/react';
+import { takePageSelection } from '../menus/editableFocus';
 import { FilterRows } from '../menus/FilterList';
 import { AIMenuPlugin, getMenu, setMenu } from './aiMenuPlugin';
 import { AIPreview } from './AIPreview';
@@ -34,6 +35,7 @@ function useMenuHotkey(editor: SlateEditor) {
       if (!isMenuHotkey(event)) return;
       event.preventDefault();
       event.stopPropagation();
+      takePageSelection(editor);
       openAIMenu(editor);
     };
     window.addEventListener('keydown', onKey, true);

@@ -1,15 +1,10 @@
 import { useEffect, useState } from 'react';
-import {
-  useEditorRef,
-  useEditorSelector,
-  useFocused,
-  usePluginOption,
-  useReadOnly,
-} from 'platejs/react';
+import { useEditorRef, useEditorSelector, usePluginOption, useReadOnly } from 'platejs/react';
 import { TOOLBAR_MARKS } from '../marks';
 import { AIMenuPlugin } from '../ai/aiMenuPlugin';
 import { AskAIButton } from '../ai/entryPoints';
 import { startComment } from '../comments';
+import { useEditableFocused } from './editableFocus';
 import { LinkFormPlugin } from './linkForm';
 import { Popup, selectionBox } from './Popup';
 import { selectedTopTypes, TURN_INTO, turnInto, turnIntoLabel } from './turnInto';
@@ -58,7 +53,7 @@ function TurnIntoMenu() {
 /** Above a non-empty text selection: "Turn into", the mark buttons and the link button. */
 export function SelectionToolbar() {
   const editor = useEditorRef();
-  const focused = useFocused();
+  const focused = useEditableFocused(editor);
   const readOnly = useReadOnly();
   const linkOpen = usePluginOption(LinkFormPlugin, 'open');
   const aiOpen = usePluginOption(AIMenuPlugin, 'open');
