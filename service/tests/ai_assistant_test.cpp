@@ -1,6 +1,7 @@
 // The editor's assistant and suggestion calls over a real database and the fake vendor, with
 // the model directory the test fills in and short time-outs.
 #include "ai/assistant_call.hpp"
+#include "ai/connection_check.hpp"
 #include "ai/copilot_call.hpp"
 #include "ai_harness.hpp"
 
@@ -133,6 +134,32 @@ TEST_F(Assistant, FailuresEndTheStreamWithOneErrorLine) {
     EXPECT_NE(last.find(c.contains), std::string::npos) << c.name << ": " << lines;
     EXPECT_EQ(last.find('\n'), last.size() - 1) << c.name << ": one line only";
     vendor.release();
+  }
+}
+
+// The assistant's stream and the suggestion share the chat's client: a web page where the API
+// should be is told in the connection test's sentence, whether it came with 200 or 404.
+TEST_F(Assistant, AWebPageInPlaceOfTheApiIsToldAsTheConnectionTestTellsIt) {
+  models.default_label = "gpt-4o-mini";
+  const std::string page = "<html><body><h1>Not Found</h1></body></html>";
+  const std::string host = ai::url_host(vendor.base_url());
+  for (const int status : {200, 404}) {
+    const std::string sentence = ai::judge_models_reply(status, page, host).sentence;
+    ASSERT_NE(sentence.find("返回的是网页"), std::string::npos) << sentence;
+
+    VendorStream stream;
+    stream.events = {page};
+    stream.status = status;
+    vendor.stream(stream);
+    EXPECT_EQ(ask(question("续写")), "3:" + json(sentence).dump() + "\n") << status;
+
+    vendor.answer({status, "", "", "", {}});
+    VendorDelivery delivery;
+    delivery.raw_body = page;
+    vendor.deliver(delivery);
+    const service::Reply reply = suggest({{"prompt", "p"}});
+    EXPECT_EQ(reply.status, 502) << status;
+    EXPECT_EQ(reply.message, sentence) << status;
   }
 }
 

@@ -1,6 +1,7 @@
 // The chat call end to end below HTTP: real database, fake vendor on loopback.
 #include <sodium.h>
 
+#include "ai/connection_check.hpp"
 #include "ai/title_proposal.hpp"
 #include "ai_harness.hpp"
 #include "ai_pdf_fixture.hpp"
@@ -142,6 +143,49 @@ TEST_F(ChatCall, AnUnreachableVendorIsSaidSo) {
   const service::Reply reply = chat(alice, new_chat(alice), text("你好"), "gone");
   EXPECT_EQ(reply.status, 502);
   EXPECT_NE(reply.message.find("无法连接模型服务商"), std::string::npos) << reply.message;
+}
+
+// A Base URL that points at a web site or a wrong path: the first send says what the
+// connection test says; a vendor's own errors keep their words.
+TEST_F(ChatCall, AnAddressThatIsNoApiIsToldInTheConnectionTestsSentence) {
+  const std::string page =
+      "<!DOCTYPE html><html><head><title>Welcome</title></head><body>It works</body></html>";
+  const struct {
+    const char* name;
+    int status;
+    std::string body;
+    const char* type;
+    bool wrong_address;
+    const char* told;  // when not a wrong address: the message as it stays
+  } cases[] = {
+      {"web page, 200", 200, page, "text/html", true, ""},
+      {"web page, 404", 404, page, "text/html", true, ""},
+      {"plain not-found text, 404", 404, "404 page not found", "text/plain", true, ""},
+      {"unknown model, 404 in JSON", 404, R"({"error":{"message":"The model `m` does not exist"}})",
+       "application/json", false, "返回错误（HTTP 404）：The model `m` does not exist"},
+      {"proxy error page, 502", 502, page, "text/html", false,
+       "返回错误（HTTP 502）：回复不是 JSON"},
+  };
+  const std::string host = ai::url_host(vendor.base_url());
+  for (const auto& c : cases) {
+    vendor.answer({c.status, "", "", "", {}});
+    VendorDelivery delivery;
+    delivery.raw_body = c.body;
+    delivery.raw_type = c.type;
+    vendor.deliver(delivery);
+    const int64_t chat_id = new_chat(alice);
+    const service::Reply reply = chat(alice, chat_id, text("你好"));
+    EXPECT_EQ(reply.status, 502) << c.name;
+    if (c.wrong_address) {
+      const ai::ConnectionCheck check = ai::judge_models_reply(c.status, c.body, host);
+      EXPECT_EQ(check.outcome, ai::ConnectionCheck::Outcome::not_openai_api) << c.name;
+      EXPECT_EQ(reply.message, check.sentence) << c.name;
+    } else {
+      EXPECT_EQ(reply.message, "模型服务商（" + host + "）" + c.told) << c.name;
+    }
+    EXPECT_EQ(reply.message.find("<html>"), std::string::npos) << c.name;
+    ASSERT_EQ(stored(alice, chat_id).size(), 1u) << c.name;
+  }
 }
 
 TEST_F(ChatCall, ModelProblemsNameTheModelAndStoreOnlyTheUsersMessage) {

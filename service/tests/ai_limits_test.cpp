@@ -108,9 +108,10 @@ TEST_F(VendorReplies, ABodyThatIsNotJsonIsDescribedNeverRepeated) {
   const struct {
     int status;
     VendorError::Kind kind;
-  } cases[] = {{502, VendorError::Kind::vendor_error},
-               {401, VendorError::Kind::key_refused},
-               {200, VendorError::Kind::bad_reply}};
+    const char* says;
+  } cases[] = {{502, VendorError::Kind::vendor_error, "JSON"},
+               {401, VendorError::Kind::key_refused, "JSON"},
+               {200, VendorError::Kind::not_openai_api, "返回的是网页"}};
   for (const auto& c : cases) {
     vendor.answer({c.status, "", "", "", {}});
     VendorDelivery html;
@@ -123,7 +124,7 @@ TEST_F(VendorReplies, ABodyThatIsNotJsonIsDescribedNeverRepeated) {
     const std::string told = ai::describe(error);
     EXPECT_EQ(told.find("upstream-secret"), std::string::npos) << told;
     EXPECT_EQ(told.find("<html>"), std::string::npos) << told;
-    EXPECT_NE(told.find("JSON"), std::string::npos) << told;
+    EXPECT_NE(told.find(c.says), std::string::npos) << told;
     if (c.status != 200) {
       EXPECT_NE(told.find("HTTP " + std::to_string(c.status)), std::string::npos) << told;
     }

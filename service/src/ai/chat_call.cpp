@@ -35,6 +35,8 @@ const char* kind_name(VendorError::Kind kind) {
       return "control characters in a header value";
     case VendorError::Kind::busy:
       return "too many calls at once";
+    case VendorError::Kind::not_openai_api:
+      return "not an OpenAI-compatible API";
   }
   return "failed";
 }

@@ -160,6 +160,7 @@ ConnectionCheck judge_failure(const VendorError& error) {
       outcome = Outcome::busy;
       break;
     case VendorError::Kind::bad_reply:
+    case VendorError::Kind::not_openai_api:
       outcome = Outcome::not_openai_api;
       break;
     case VendorError::Kind::vendor_error:

@@ -1,5 +1,6 @@
 #include "ai/openai_client.hpp"
 
+#include "ai/connection_check.hpp"
 #include "ai/http_post.hpp"
 #include "ai/vendor_stream.hpp"
 
@@ -28,6 +29,25 @@ std::string vendor_message(const std::string& body) {
   std::string text = body.substr(0, 300);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
+}
+
+// A reply that shows the address is no OpenAI-compatible API (a web page, no such path), told
+// in the connection test's sentence. Server errors and rate limits are left out: a CDN's error
+// page in front of a real vendor in trouble is no sign of a wrong address. So is an error in
+// JSON: a 404 for an unknown model is the API's own answer, and its words say more.
+std::optional<VendorError> not_an_api(long status, const std::string& body,
+                                      const std::string& host) {
+  if (status >= 500 || status == 429) return std::nullopt;
+  const bool error_status = status < 200 || status >= 300;
+  if (error_status && !json::parse(body, nullptr, false).is_discarded()) return std::nullopt;
+  auto sentence = not_openai_api_sentence(status, body, host);
+  if (!sentence) return std::nullopt;
+  VendorError error;
+  error.kind = VendorError::Kind::not_openai_api;
+  error.http_status = status;
+  error.detail = std::move(*sentence);
+  error.host = host;
+  return error;
 }
 
 // With `on_body`, a 2xx body goes there as it arrives (see HttpPostRequest) and the string
@@ -89,8 +109,13 @@ std::variant<std::string, VendorError> post(
   }
   if (result.status >= 200 && result.status < 300) return result.body;
   error.http_status = result.status;
-  error.kind = result.status == 401 || result.status == 403 ? VendorError::Kind::key_refused
-                                                            : VendorError::Kind::vendor_error;
+  const bool key_refused = result.status == 401 || result.status == 403;
+  if (!key_refused) {
+    if (auto wrong_address = not_an_api(result.status, result.body, error.host)) {
+      return *wrong_address;
+    }
+  }
+  error.kind = key_refused ? VendorError::Kind::key_refused : VendorError::Kind::vendor_error;
   error.detail = vendor_message(result.body);
   return error;
 }
@@ -202,9 +227,11 @@ std::variant<Completion, VendorError> complete_chat(const VendorEndpoint& endpoi
   auto body = post(endpoint, "/chat/completions",
                    completion_request(endpoint, model, messages, options), timeouts);
   if (auto* error = std::get_if<VendorError>(&body)) return *error;
-  auto completion = read_completion(std::get<std::string>(body));
+  const std::string& reply = std::get<std::string>(body);
+  auto completion = read_completion(reply);
   if (auto* error = std::get_if<VendorError>(&completion)) {
     error->host = url_host(vendor_url(endpoint, "/chat/completions"));
+    if (auto wrong_address = not_an_api(200, reply, error->host)) return *wrong_address;
   }
   return completion;
 }
@@ -257,6 +284,13 @@ std::variant<StreamEnd, VendorError> stream_chat(
       }
     }
     broken = std::move(last.error);
+    // Not a single event: the whole body was a page (or other non-answer), not a stream.
+    const auto unstreamed = reader.unstreamed_body();
+    if (broken && unstreamed) {
+      if (auto wrong_address = not_an_api(200, std::string(*unstreamed), host)) {
+        broken = std::move(wrong_address);
+      }
+    }
   }
   if (broken) {
     broken->host = host;

@@ -59,6 +59,7 @@ std::string describe(const VendorError& error) {
     case VendorError::Kind::bad_header:
       return "提供商的 API Key、组织或项目中含有控制字符（如换行），请在模型配置页面重新填写";
     case VendorError::Kind::busy:
+    case VendorError::Kind::not_openai_api:
       return error.detail;
     case VendorError::Kind::vendor_error:
       break;

@@ -47,6 +47,7 @@ struct VendorError {
     address_refused,  // the vendor's address is on a network the service may not reach
     bad_header,       // the key, organization or project holds control characters; not sent
     busy,             // too many vendor calls at once; `detail` says whose
+    not_openai_api,   // the address answered a web page or no such path; `detail` says so
   } kind = Kind::vendor_error;
   long http_status = 0;
   std::string detail;  // the vendor's message or the transport's description

@@ -69,6 +69,11 @@ class VendorStreamReader {
   Step finish();
 
   bool done() const { return m_done; }
+  // The body read so far (up to a limit) while it held no event at all; nullopt once one came.
+  std::optional<std::string_view> unstreamed_body() const {
+    if (m_any_event) return std::nullopt;
+    return m_body;
+  }
   const std::optional<std::string>& finish_reason() const { return m_finish_reason; }
   const std::optional<StreamUsage>& usage() const { return m_usage; }
 
