@@ -16,13 +16,20 @@ let user: ChatUser;
 let phoneSeq = 13900000700;
 
 const CONTINUATION = '于是大家都回家了。';
+const IMPROVED = '一个更好的说法';
 const SUGGESTION = 'and then it rained.';
+// 100 pieces 40 ms apart: four seconds of streaming to interrupt.
+const LONG_ANSWER = '很长的回答'.repeat(40);
 // The machine is shared with builds: the editor's chunk alone may take many seconds to load.
 const SLOW = 120_000;
 
 beforeAll(async () => {
   vendor = await startFakeVendor({ chunkChars: 2, chunkDelayMs: 40 });
-  vendor.scripts.push({ contains: 'Continue writing AFTER', content: CONTINUATION });
+  vendor.scripts.push(
+    { contains: 'Continue writing AFTER', content: CONTINUATION },
+    { contains: 'Improve the writing', content: IMPROVED },
+    { contains: 'LONG', content: LONG_ANSWER },
+  );
   service = await startService();
 });
 afterAll(async () => {
@@ -112,6 +119,70 @@ describe('AI menu', () => {
       );
       expect(stored).toContain('留下的文字');
       expect(stored).not.toContain('"ai"');
+    },
+    SLOW,
+  );
+
+  it(
+    '提升写作 on a selection, then 替换选中的部分 puts the preview in its place',
+    async () => {
+      const view_id = await openDocument('提升', '开头 这句话写得不好');
+      for (let i = 0; i < '这句话写得不好'.length; i++)
+        await page.keyboard.press('Shift+ArrowLeft');
+      await openAIMenu();
+      await command('提升写作').click();
+      const preview = aiMenu().getByRole('region', { name: 'AI answer' });
+      await expect.poll(() => preview.innerText(), { timeout: 8000 }).toContain(IMPROVED);
+      // The answer is only previewed until it is used.
+      expect(await editable().innerText()).toContain('这句话写得不好');
+      await command('替换选中的部分').click();
+      await aiMenu().waitFor({ state: 'detached' });
+      await expect.poll(() => editable().innerText()).toContain(`开头 ${IMPROVED}`);
+      expect(await editable().innerText()).not.toContain('这句话写得不好');
+      const stored = await storedSettles(view_id, (json) => json.includes(IMPROVED));
+      expect(stored).not.toContain('写得不好');
+    },
+    SLOW,
+  );
+
+  it(
+    'a keyboard selection and a double click each bring up the selection toolbar; Ask AI there opens the selection commands',
+    async () => {
+      await openDocument('工具栏', '开头 这句话写得不好');
+      const toolbar = page.locator('.nb-selection-toolbar');
+      for (let i = 0; i < 3; i++) await page.keyboard.press('Shift+ArrowLeft');
+      await toolbar.waitFor({ timeout: 8000 });
+      await page.keyboard.press('ArrowRight');
+      await toolbar.waitFor({ state: 'detached' });
+      await editable().getByText('开头', { exact: false }).dblclick();
+      await toolbar.waitFor({ timeout: 8000 });
+      await toolbar.getByRole('button', { name: 'Ask AI' }).click();
+      await command('提升写作').waitFor();
+      expect(await command('续写').count()).toBe(0);
+    },
+    SLOW,
+  );
+
+  it(
+    'Escape while the answer streams stops it and keeps what arrived as the proposal',
+    async () => {
+      await openDocument('停下', '等一下。');
+      const before = await editable().innerText();
+      await openAIMenu();
+      await aiMenu().getByRole('textbox').fill('LONG 写点什么');
+      await page.keyboard.press('Enter');
+      await aiMenu().getByRole('status').waitFor();
+      await expect.poll(() => editable().innerText(), { timeout: 8000 }).toContain('很长');
+      await page.keyboard.press('Escape');
+      await command('接受').waitFor();
+      expect(await aiMenu().getByRole('status').count()).toBe(0);
+      const kept = await editable().innerText();
+      expect(kept).toContain(before.trim());
+      expect(kept).toContain('很长');
+      expect(kept).not.toContain(LONG_ANSWER);
+      // Nothing more arrives after the stop.
+      await page.waitForTimeout(1000);
+      expect(await editable().innerText()).toBe(kept);
     },
     SLOW,
   );
