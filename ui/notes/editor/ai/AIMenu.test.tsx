@@ -43,7 +43,9 @@ describe('the AI menu', () => {
     ]);
   });
 
-  it('takes a selection the page holds but the editor has not read yet', () => {
+  it('works on the selection the page holds when the editor has not read all of it yet', () => {
+    const fetch = vi.fn(() => new Promise<Response>(() => {}));
+    vi.stubGlobal('fetch', fetch);
     render(
       <DocumentEditor
         viewId="ai"
@@ -51,15 +53,25 @@ describe('the AI menu', () => {
         onChange={vi.fn()}
       />,
     );
-    // As right after Shift+Arrow: the page's selection covers "world", the editor's does not.
+    // As during Shift+Arrow: the editor reads the page's selection at most every 100 ms, so
+    // "Hello" is taken at once and the change to "world" right after is not yet.
     const text = screen.getByText('Hello world').firstChild!;
-    const range = document.createRange();
-    range.setStart(text, 6);
-    range.setEnd(text, 11);
-    window.getSelection()!.removeAllRanges();
-    window.getSelection()!.addRange(range);
+    const selectPage = (start: number, end: number) => {
+      const range = document.createRange();
+      range.setStart(text, start);
+      range.setEnd(text, end);
+      window.getSelection()!.removeAllRanges();
+      window.getSelection()!.addRange(range);
+    };
+    act(() => selectPage(0, 5));
+    act(() => selectPage(6, 11));
     metaJ();
     expect(options().map(([label]) => label?.slice(1))[0]).toBe('提升写作');
+    fireEvent.keyDown(screen.getByPlaceholderText('Ask AI anything...'), { key: 'Enter' });
+    const body = JSON.parse(
+      (fetch.mock.calls[0] as unknown as [string, RequestInit])[1].body as string,
+    );
+    expect(body.system).toContain('<Selection>\nworld\n</Selection>');
   });
 
   it('filters by command id and highlights the first match; the arrows move it', () => {
