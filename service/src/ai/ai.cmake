@@ -17,6 +17,7 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/copilot_call.cpp
   src/ai/curl_http_get.cpp
   src/ai/curl_http_post.cpp
+  src/ai/curl_transfer.cpp
   src/ai/data_url.cpp
   src/ai/html_text.cpp
   src/ai/limited_child.cpp

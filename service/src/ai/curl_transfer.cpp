@@ -1,0 +1,68 @@
+#include "ai/curl_transfer.hpp"
+
+#include <sys/socket.h>
+
+#include <mutex>
+
+namespace tessaro::service::ai {
+namespace {
+
+curl_socket_t open_socket(void* target, curlsocktype purpose, curl_sockaddr* address) {
+  auto* guard = static_cast<AddressGuard*>(target);
+  const auto* socket_address = &address->addr;
+  if (purpose == CURLSOCKTYPE_IPCXN && !guard->private_network_allowed) {
+    const auto kind = classify_socket_address(socket_address, address->addrlen);
+    if (kind != NetworkKind::public_internet) {
+      if (!guard->refused) {
+        guard->refused.emplace(socket_address_text(socket_address, address->addrlen),
+                               kind.value_or(NetworkKind::multicast_or_reserved));
+      }
+      return CURL_SOCKET_BAD;
+    }
+  }
+  // Close-on-exec: a child process started elsewhere in the program must not inherit it.
+  return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+}  // namespace
+
+CurlHandle new_curl_handle() {
+  static std::once_flag global;
+  std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return CurlHandle(curl_easy_init());
+}
+
+void CurlHeaders::add(const std::string& line) {
+  curl_slist* grown = curl_slist_append(m_list.get(), line.c_str());
+  if (grown != nullptr) {
+    m_list.release();
+    m_list.reset(grown);
+  }
+}
+
+void guard_addresses(CURL* handle, AddressGuard& guard) {
+  curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_socket);
+  curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &guard);
+}
+
+HttpPostResult::Transport transport_failure(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpPostResult::Transport::timed_out;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return HttpPostResult::Transport::unreachable;
+    default:
+      return HttpPostResult::Transport::failed;
+  }
+}
+
+}  // namespace tessaro::service::ai

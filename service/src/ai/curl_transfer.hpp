@@ -1,0 +1,51 @@
+#pragma once
+
+// What every libcurl transfer to a vendor shares: ownership of the handle and header list, the
+// check of each address about to be connected to, and the reading of libcurl's failure codes.
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "ai/http_post.hpp"
+#include "ai/network_address.hpp"
+
+namespace tessaro::service::ai {
+
+struct CurlEasyFree {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlEasyFree>;
+
+// libcurl's global set-up, once per process, then a new handle (null when libcurl cannot start).
+CurlHandle new_curl_handle();
+
+class CurlHeaders {
+ public:
+  void add(const std::string& line);
+  curl_slist* get() const { return m_list.get(); }
+
+ private:
+  struct ListFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  };
+  std::unique_ptr<curl_slist, ListFree> m_list;
+};
+
+// Judges every address libcurl is about to connect to, after it resolved the name, so a name that
+// resolves to a private address (or changes its answer between look-ups) is caught too.
+struct AddressGuard {
+  bool private_network_allowed = false;
+  std::optional<std::pair<std::string, NetworkKind>> refused;  // the first refused address
+};
+
+// Installs the guard on the handle; the guard must outlive the transfer.
+void guard_addresses(CURL* handle, AddressGuard& guard);
+
+// How a failed transfer reads to the caller: time-out, unreachable or another failure.
+HttpPostResult::Transport transport_failure(CURLcode code);
+
+}  // namespace tessaro::service::ai
