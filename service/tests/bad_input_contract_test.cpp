@@ -186,6 +186,14 @@ json valid_body(const std::string& path, TestService& service, const Items& ids,
         {"stream", false},
         {"messages", {{{"role", "user"}, {"content", user_parts}}}}}},
       {"/api/vip/ai/query", {{"keyword", "hi"}}},
+      {"/api/ai/copilot", {{"prompt", "p"}, {"system", "s"}}},
+      {"/api/vip/lumo_chat/check_provider",
+       {{"provider_id", ids.provider_id},
+        {"baseurl", "https://vendor.invalid/v1"},
+        {"key", "k"},
+        {"organization", "o"},
+        {"project", "p"}}},
+      {"/api/vip/lumo_chat/detect_local_providers", json::object()},
   };
   const auto found = bodies.find(path);
   if (found == bodies.end()) {
@@ -304,8 +312,9 @@ std::string with_deep_member(json body, const json::json_pointer& at, int depth)
   return text;
 }
 
+// Sign-in and the editor's suggestion answer failures with the HTTP status as well.
 bool judged_by_http_status(const std::string& path) {
-  return path == "/api/vip/login" || path == "/api/vip/send_login_sms";
+  return path == "/api/vip/login" || path == "/api/vip/send_login_sms" || path == "/api/ai/copilot";
 }
 
 void expect_refused(const Reply& reply, const std::string& path, const std::string& naming) {
