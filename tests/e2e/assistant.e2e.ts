@@ -69,6 +69,8 @@ async function openDocument(name: string, text: string): Promise<number> {
   await page.locator(`[data-list="private"][title="${name}"]`).first().click();
   await editable().click();
   await page.keyboard.type(text);
+  // Keys pressed before the editor has taken in the last typed character can be lost.
+  await expect.poll(() => editable().innerText()).toContain(text);
   return view_id;
 }
 
@@ -129,6 +131,9 @@ describe('AI menu', () => {
       const view_id = await openDocument('提升', '开头 这句话写得不好');
       for (let i = 0; i < '这句话写得不好'.length; i++)
         await page.keyboard.press('Shift+ArrowLeft');
+      await expect
+        .poll(() => page.evaluate(() => window.getSelection()?.toString()))
+        .toBe('这句话写得不好');
       await openAIMenu();
       await command('提升写作').click();
       const preview = aiMenu().getByRole('region', { name: 'AI answer' });
