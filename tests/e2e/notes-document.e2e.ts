@@ -174,4 +174,26 @@ describe('selecting blocks', () => {
     await page.keyboard.press('Delete');
     await expect.poll(() => storedTexts(view_id), { timeout: 5000 }).toEqual(['three']);
   });
+
+  it('a block dragged by its handle into the upper half of the first is stored first', async () => {
+    // Blocks stored without ids get theirs when the handle is pressed.
+    const view_id = await openStored('拖动', [para('one'), para('two'), para('three')]);
+    const third = page.locator('p', { hasText: 'three' });
+    await third.hover();
+    const handle = (await page.locator('.nb-drag-handle').nth(2).boundingBox())!;
+    const first = (await page.locator('p', { hasText: 'one' }).boundingBox())!;
+    await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
+    await page.mouse.down();
+    // A person's drag passes over the blocks on its way; the drop line follows the pointer.
+    for (let i = 1; i <= 10; i++) {
+      const y = handle.y + (first.y + 3 - handle.y) * (i / 10);
+      await page.mouse.move(first.x + 10, y, { steps: 2 });
+      await page.waitForTimeout(50);
+    }
+    await page.locator('.nb-drop-line-top').waitFor();
+    await page.mouse.up();
+    await expect
+      .poll(() => storedTexts(view_id), { timeout: 5000 })
+      .toEqual(['three', 'one', 'two']);
+  });
 });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Value } from 'platejs';
 import { headlessEditor } from '../testing/headlessEditor';
-import { moveBlocks, type DropSide } from './blockMoves';
+import { dropSide, moveBlocks, type DropSide } from './blockMoves';
 import { ensureBlockIds } from './blockIds';
 
 const blocks = (...ids: string[]): Value => [
@@ -48,6 +48,23 @@ describe('moving blocks by their handles', () => {
     expect(moveBlocks(editor, dragged, target, side)).toBe(false);
     expect(order(editor)).toEqual(['a', 'b', 'c', 'd']);
     expect(editor.history.undos).toHaveLength(0);
+  });
+});
+
+describe('the side of the block a drop lands on', () => {
+  const block = { top: 100, height: 40 };
+  it.each<
+    [string, number | undefined, { top: number; height: number } | undefined, DropSide | null]
+  >([
+    ['upper half', 110, block, 'top'],
+    ['just above the middle', 119.9, block, 'top'],
+    ['the middle counts as lower', 120, block, 'bottom'],
+    ['lower half', 139, block, 'bottom'],
+    ['no pointer position', undefined, block, null],
+    ['no block measured', 110, undefined, null],
+    ['a block with no height', 100, { top: 100, height: 0 }, null],
+  ])('%s', (_, y, rect, side) => {
+    expect(dropSide(y, rect)).toBe(side);
   });
 });
 

@@ -2,6 +2,15 @@ import type { Path, SlateEditor, TElement } from 'platejs';
 
 export type DropSide = 'top' | 'bottom';
 
+/** The side of a block a drop at height `y` lands on: its upper half is "top". */
+export function dropSide(
+  y: number | undefined,
+  block: { top: number; height: number } | undefined,
+): DropSide | null {
+  if (y === undefined || !block || block.height <= 0) return null;
+  return y < block.top + block.height / 2 ? 'top' : 'bottom';
+}
+
 /**
  * Moves the top-level blocks with the ids `dragged` (kept in document order) next to the block
  * `targetId`: before it for "top", after it for "bottom". A drop onto one of the dragged blocks

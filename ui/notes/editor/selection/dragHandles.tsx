@@ -1,11 +1,13 @@
 import { useContext, useRef } from 'react';
 import { DndContext } from 'react-dnd';
-import { DndPlugin, useDraggable, useDropLine, type DragItemNode } from '@platejs/dnd';
+import { DndPlugin, useDraggable, useDropLine } from '@platejs/dnd';
 import { BlockSelectionPlugin } from '@platejs/selection/react';
 import type { TElement } from 'platejs';
 import type { PlateEditor, PlateElementProps, RenderNodeWrapper } from 'platejs/react';
 import { ensureBlockIds } from './blockIds';
-import { moveBlocks } from './blockMoves';
+import { dropSide, moveBlocks } from './blockMoves';
+
+type DropHandler = Parameters<typeof useDraggable>[0]['onDropHandler'];
 
 /** The top-level ids a handle drags: the selected blocks when it belongs to them, else itself. */
 function draggedIds(editor: PlateEditor, id: string): string[] {
@@ -16,16 +18,19 @@ function draggedIds(editor: PlateEditor, id: string): string[] {
     .filter((x): x is string => !!x && selected.has(x));
 }
 
-/** A drop puts the dragged blocks where the drop line is shown. */
-function dropOnLine(editor: PlateEditor, { dragItem }: { dragItem: DragItemNode }): boolean {
-  const target = editor.getOption(DndPlugin, 'dropTarget');
+/**
+ * A drop puts the dragged blocks before or after the block under the pointer, by the half of it
+ * the pointer is in: the same rule that drew the drop line. (The drop line's own state is cleared
+ * by the library when the drop event starts, so it cannot be read here.)
+ */
+function dropOnBlock(
+  editor: PlateEditor,
+  { id, dragItem, monitor, nodeRef }: Parameters<NonNullable<DropHandler>>[1],
+): boolean {
   const ids = 'id' in dragItem && dragItem.id ? [dragItem.id].flat() : [];
-  if (
-    target?.id &&
-    (target.line === 'top' || target.line === 'bottom') &&
-    ids.length > 0 &&
-    moveBlocks(editor, ids as string[], target.id, target.line)
-  ) {
+  const rect = (nodeRef?.current as HTMLElement | null)?.getBoundingClientRect();
+  const side = dropSide(monitor.getClientOffset()?.y, rect);
+  if (id && side && ids.length > 0 && moveBlocks(editor, ids as string[], id, side)) {
     editor.getApi(BlockSelectionPlugin).blockSelection.set(ids as string[]);
   }
   editor.setOption(DndPlugin, 'dropTarget', { id: null, line: '' });
@@ -40,7 +45,7 @@ function DraggableBlock(props: PlateElementProps) {
     element,
     nodeRef,
     preview: { ref: nodeRef },
-    onDropHandler: (e, p) => dropOnLine(e, p),
+    onDropHandler: dropOnBlock,
   });
   const { dropLine } = useDropLine();
   const id = element.id as string | undefined;
