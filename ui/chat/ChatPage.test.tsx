@@ -8,6 +8,7 @@ import { NO_MODEL_NOTICE, NO_MODEL_SEND_FAILURE, OPEN_PROVIDER_PAGE } from './mo
 import { summary, chatPreload } from './testing/chatState';
 import { deferred } from '../test/deferred';
 import { fakeWrapperService } from '../test/fakeService';
+import { initialModelState, type Model } from '../models/modelSlice';
 
 let service: ReturnType<typeof fakeWrapperService>;
 let toastError: ReturnType<typeof vi.spyOn>;
@@ -110,7 +111,11 @@ describe('sending from the empty page', () => {
   function renderEmptyPage(answer: (path: string, body: unknown) => unknown) {
     service = fakeWrapperService((path, body) => listReplies(path) ?? answer(path, body));
     return renderWithProviders(<ChatPage />, {
-      preloadedState: chatPreload({ chatHistory: [summary(1)] }),
+      preloadedState: {
+        ...chatPreload({ chatHistory: [summary(1)] }),
+        // The list as the sign-in loaded it.
+        model: { ...initialModelState, models: userModels as Model[], listLoaded: true },
+      },
     });
   }
   const modelButton = () => document.querySelector('.model-button') as HTMLElement;

@@ -2,7 +2,6 @@ import 'highlight.js/styles/github.css';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import toast, { Toaster } from 'react-hot-toast';
 import { useAppDispatch, useAppSelector } from '../core/hooks';
-import { getModelList } from '../models/modelSlice';
 import { getModelTypeList } from '../models/modelTypeSlice';
 import './chat.css';
 import './chatSection';
@@ -25,22 +24,12 @@ import { useSender } from './useSender';
 export const CHAT_TOAST_MS = 2000;
 
 /**
- * The user's models, loaded when the page is shown; `loaded` once a load succeeded, so an empty
- * list is known to be empty and not merely not there yet.
+ * The user's models, loaded at sign-in (and again by the model picker); `loaded` once a load has
+ * succeeded, so an empty list is known to be empty and not merely not there yet.
  */
 function useModelList() {
-  const dispatch = useAppDispatch();
   const models = useAppSelector((s) => s.model.models);
-  const [loaded, setLoaded] = useState(false);
-  useEffect(() => {
-    let shown = true;
-    void dispatch(getModelList(undefined)).then((outcome) => {
-      if (shown && getModelList.fulfilled.match(outcome)) setLoaded(true);
-    });
-    return () => {
-      shown = false;
-    };
-  }, [dispatch]);
+  const loaded = useAppSelector((s) => s.model.listLoaded);
   return { models, loaded };
 }
 

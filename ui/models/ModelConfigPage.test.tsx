@@ -122,7 +122,7 @@ describe('opening the page', () => {
   it('requests nothing when all three lists are already held', async () => {
     renderWithProviders(<ModelConfigPage />, {
       preloadedState: {
-        model: { models, loading: false, error: null },
+        model: { models, listLoaded: true, loading: false, error: null },
         modelType: { modelTypes: types, loading: false, error: null },
         provider: {
           providers: [{ provider_id: 1, provider: 'openai', provider_name: 'OpenAI' }],

@@ -38,7 +38,7 @@ afterEach(() => {
 
 function storeWith(models: Model[], modelTypes: ModelType[] = []) {
   return makeStore({
-    model: { models, loading: false, error: null },
+    model: { models, listLoaded: true, loading: false, error: null },
     modelType: { modelTypes, loading: false, error: null },
   });
 }
@@ -90,7 +90,12 @@ describe('model operations', () => {
     expect(service.calls).toEqual([
       expect.objectContaining({ path: `/api/vip/lumo_chat/${path}`, body }),
     ]);
-    expect(store.getState().model).toEqual({ models, loading: false, error: null });
+    expect(store.getState().model).toEqual({
+      models,
+      listLoaded: true,
+      loading: false,
+      error: null,
+    });
   });
 
   it('the list replaces the models whole; without userid the body is {}', async () => {
@@ -133,6 +138,7 @@ describe('model operations', () => {
     expect(outcome.payload).toBe(c.message);
     expect(store.getState().model).toEqual({
       models: [model(1)],
+      listLoaded: true,
       loading: false,
       error: c.message,
     });

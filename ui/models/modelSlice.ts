@@ -29,11 +29,18 @@ export type ModelFields = {
 
 export interface ModelState {
   models: Model[];
+  /** A list load has succeeded since sign-in, so an empty list really is empty. */
+  listLoaded: boolean;
   loading: boolean;
   error: string | null;
 }
 
-export const initialModelState: ModelState = { models: [], loading: false, error: null };
+export const initialModelState: ModelState = {
+  models: [],
+  listLoaded: false,
+  loading: false,
+  error: null,
+};
 
 /** POSTs one model request; fails with the wrapper's or the reply's message, else `fallback`. */
 function modelCall(path: string, body: unknown, fallback: string) {
@@ -137,6 +144,7 @@ const modelSlice = createSlice({
   reducers: {
     resetModelState(state) {
       state.models = [];
+      state.listLoaded = false;
       state.loading = false;
       state.error = null;
     },
@@ -145,6 +153,7 @@ const modelSlice = createSlice({
     builder
       .addCase(getModelList.fulfilled, (state, action) => {
         state.models = action.payload;
+        state.listLoaded = true;
       })
       .addCase(deleteModel.fulfilled, (state, action) => {
         state.models = state.models.filter((m) => m.model_id !== action.payload);
