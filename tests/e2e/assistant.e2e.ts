@@ -129,11 +129,12 @@ describe('AI menu', () => {
     '提升写作 on a selection, then 替换选中的部分 puts the preview in its place',
     async () => {
       const view_id = await openDocument('提升', '开头 这句话写得不好');
-      for (let i = 0; i < '这句话写得不好'.length; i++)
+      // Chromium can drop a key pressed while the editor re-renders: extend until it is all taken.
+      const selected = () => page.evaluate(() => window.getSelection()?.toString() ?? '');
+      for (let i = 0; i < 14 && (await selected()) !== '这句话写得不好'; i++) {
         await page.keyboard.press('Shift+ArrowLeft');
-      await expect
-        .poll(() => page.evaluate(() => window.getSelection()?.toString()))
-        .toBe('这句话写得不好');
+      }
+      expect(await selected()).toBe('这句话写得不好');
       await openAIMenu();
       await command('提升写作').click();
       const preview = aiMenu().getByRole('region', { name: 'AI answer' });
