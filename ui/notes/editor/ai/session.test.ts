@@ -3,7 +3,7 @@ import toast from 'react-hot-toast';
 import type { Value } from 'platejs';
 import { headlessEditor, typeText, withoutIds } from '../testing/headlessEditor';
 import { getMenu } from './aiMenuPlugin';
-import { COMMANDS } from './commands';
+import { COMMANDS, type Command } from './commands';
 import {
   acceptProposal,
   closeAIMenu,
@@ -34,10 +34,29 @@ function scriptedFetch() {
   };
 }
 
+type Editor = ReturnType<typeof headlessEditor>;
+
 const settle = () => new Promise((r) => setTimeout(r, 0));
 const para = (text: string) => ({ type: 'p', children: [{ text }] });
-const texts = (editor: ReturnType<typeof headlessEditor>) =>
+const texts = (editor: Editor) =>
   withoutIds(editor.children).map((b) => (b as { children: unknown[] }).children);
+
+/**
+ * An editor holding `blocks`, placed by `place`, whose menu is open and running `command`;
+ * `done` settles when the answer has been handled.
+ */
+function asking(
+  command: Command,
+  blocks: object[] = [para('Hi')],
+  place: (e: Editor) => void = () => {},
+) {
+  const stream = scriptedFetch();
+  const editor = headlessEditor(blocks as Value);
+  place(editor);
+  openAIMenu(editor);
+  const done = runCommand(editor, command);
+  return { stream, editor, done };
+}
 
 beforeEach(() => {
   vi.spyOn(toast, 'error').mockImplementation(() => '');
@@ -48,7 +67,7 @@ afterEach(() => {
 });
 
 describe('opening the menu', () => {
-  it.each<[string, (e: ReturnType<typeof headlessEditor>) => void, string, number[][]]>([
+  it.each<[string, (e: Editor) => void, string, number[][]]>([
     ['cursor at the end of a paragraph', () => {}, 'default', []],
     [
       'cursor inside a paragraph',
@@ -88,10 +107,7 @@ describe('opening the menu', () => {
 
 describe('an answer written into the document', () => {
   it('streams with the ai mark, then keeps only the first paragraph of the answer', async () => {
-    const stream = scriptedFetch();
-    const editor = headlessEditor([para('Hello')] as Value);
-    openAIMenu(editor);
-    const done = runCommand(editor, COMMANDS.continueWrite);
+    const { stream, editor, done } = asking(COMMANDS.continueWrite, [para('Hello')]);
     stream.write('0:" First **bold**"\n');
     await settle();
     expect(texts(editor)[0]).toEqual([{ text: 'Hello' }, { text: ' First **bold**', ai: true }]);
@@ -114,10 +130,7 @@ describe('an answer written into the document', () => {
   });
 
   it('accepting keeps the text without the mark; the cursor ends after it', async () => {
-    const stream = scriptedFetch();
-    const editor = headlessEditor([para('Hi')] as Value);
-    openAIMenu(editor);
-    const done = runCommand(editor, COMMANDS.continueWrite);
+    const { stream, editor, done } = asking(COMMANDS.continueWrite);
     stream.write('0:" there."\n');
     stream.end();
     await done;
@@ -129,13 +142,10 @@ describe('an answer written into the document', () => {
   });
 
   it.each([
-    ['discard', (e: ReturnType<typeof headlessEditor>) => runCommand(e, COMMANDS.discard)],
-    ['closing', (e: ReturnType<typeof headlessEditor>) => closeAIMenu(e)],
+    ['discard', (e: Editor) => runCommand(e, COMMANDS.discard)],
+    ['closing', (e: Editor) => closeAIMenu(e)],
   ])('%s leaves the document as it was, with nothing to redo', async (_name, leave) => {
-    const stream = scriptedFetch();
-    const editor = headlessEditor([para('Hi')] as Value);
-    openAIMenu(editor);
-    const done = runCommand(editor, COMMANDS.continueWrite);
+    const { stream, editor, done } = asking(COMMANDS.continueWrite);
     stream.write('0:" there."\n');
     stream.end();
     await done;
@@ -146,10 +156,7 @@ describe('an answer written into the document', () => {
   });
 
   it('stopping keeps what arrived as the proposal', async () => {
-    const stream = scriptedFetch();
-    const editor = headlessEditor([para('Hi')] as Value);
-    openAIMenu(editor);
-    const done = runCommand(editor, COMMANDS.continueWrite);
+    const { stream, editor, done } = asking(COMMANDS.continueWrite);
     stream.write('0:" so far"\n');
     await settle();
     stopAnswer(editor);
@@ -160,10 +167,7 @@ describe('an answer written into the document', () => {
   });
 
   it('a failure after some text keeps it and shows the service message', async () => {
-    const stream = scriptedFetch();
-    const editor = headlessEditor([para('Hi')] as Value);
-    openAIMenu(editor);
-    const done = runCommand(editor, COMMANDS.continueWrite);
+    const { stream, editor, done } = asking(COMMANDS.continueWrite);
     stream.write('0:" half"\n3:"模型服务超时"\n');
     await done;
     expect(toast.error).toHaveBeenCalledWith('模型服务超时');
@@ -172,10 +176,7 @@ describe('an answer written into the document', () => {
   });
 
   it('a failure before any text closes the menu; key trouble asks for a key', async () => {
-    const stream = scriptedFetch();
-    const editor = headlessEditor([para('Hi')] as Value);
-    openAIMenu(editor);
-    const done = runCommand(editor, COMMANDS.continueWrite);
+    const { stream, editor, done } = asking(COMMANDS.continueWrite);
     stream.write('3:"Incorrect API key provided"\n');
     await done;
     expect(toast.error).toHaveBeenCalledWith('OpenAI API key required');
@@ -184,11 +185,9 @@ describe('an answer written into the document', () => {
   });
 
   it('continues an empty paragraph with the new-paragraph prompt', async () => {
-    const stream = scriptedFetch();
-    const editor = headlessEditor([para('Intro'), para('')] as Value);
-    editor.tf.select(editor.api.end([1])!);
-    openAIMenu(editor);
-    const done = runCommand(editor, COMMANDS.continueWrite);
+    const { stream, done } = asking(COMMANDS.continueWrite, [para('Intro'), para('')], (e) =>
+      e.tf.select(e.api.end([1])!),
+    );
     stream.end();
     await done;
     expect(stream.sentBody().messages[0].content.split('\n').slice(-6)).toEqual([
@@ -203,18 +202,15 @@ describe('an answer written into the document', () => {
 });
 
 describe('an answer shown in the preview', () => {
-  async function answered(answer: string, place: (e: ReturnType<typeof headlessEditor>) => void) {
-    const stream = scriptedFetch();
-    const editor = headlessEditor([para('one two three'), para('next')] as Value);
-    place(editor);
-    openAIMenu(editor);
-    const done = runCommand(editor, COMMANDS.improveWriting);
+  async function answered(answer: string, place: (e: Editor) => void) {
+    const blocks = [para('one two three'), para('next')];
+    const { stream, editor, done } = asking(COMMANDS.improveWriting, blocks, place);
     stream.write(`0:${JSON.stringify(answer)}\n`);
     stream.end();
     await done;
     return { editor, stream };
   }
-  const selectTwo = (e: ReturnType<typeof headlessEditor>) =>
+  const selectTwo = (e: Editor) =>
     e.tf.select({ anchor: { path: [0, 0], offset: 4 }, focus: { path: [0, 0], offset: 7 } });
 
   it('leaves the document alone and sends the selection', async () => {
