@@ -1,6 +1,5 @@
 import toast from 'react-hot-toast';
 import { PathApi, type Descendant, type Path, type SlateEditor } from 'platejs';
-import { setAssistantBusy } from '../assistantBusy';
 import { answerBlocks, answerInline } from './answerContent';
 import { getMenu, setMenu, closedMenu, type AIMenuState } from './aiMenuPlugin';
 import { hasAIText, removeAIMarks, removeAIText } from './aiMark';
@@ -74,7 +73,6 @@ export function closeAIMenu(editor: SlateEditor, { focus = true } = {}) {
   takeBackProposal(editor);
   if (hasAIText(editor)) removeAIText(editor);
   setMenu(editor, closedMenu());
-  setAssistantBusy(editor, false);
   if (focus && selectedBlockPaths(editor).length === 0) editor.tf.focus();
 }
 
@@ -139,7 +137,6 @@ function finishInsert(editor: SlateEditor, answer: string) {
 async function ask(editor: SlateEditor, messages: ChatMessage[], system: string, mode: Mode) {
   const abort = new AbortController();
   setMenu(editor, { messages, mode, loading: true, abort });
-  setAssistantBusy(editor, true);
   const current = () => getMenu(editor).abort === abort;
   let answer = '';
   try {
@@ -164,10 +161,7 @@ async function ask(editor: SlateEditor, messages: ChatMessage[], system: string,
       return;
     }
   } finally {
-    if (current()) {
-      setMenu(editor, { loading: false, abort: null });
-      setAssistantBusy(editor, false);
-    }
+    if (current()) setMenu(editor, { loading: false, abort: null });
   }
 }
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Value } from 'platejs';
 import { headlessEditor, typeText } from '../testing/headlessEditor';
-import { setAssistantBusy } from '../assistantBusy';
+import { setMenu } from '../ai/aiMenuPlugin';
 import { SuggestionPlugin } from './SuggestionPlugin';
 import { continuationPrompt, SUGGESTION_SYSTEM } from './prompt';
 
@@ -111,7 +111,7 @@ describe('asking for a suggestion', () => {
   ])('when $when: asks $asks', async ({ focused, busy, typed, asks }) => {
     const editor = headlessEditor();
     editor.api.isFocused = () => focused;
-    setAssistantBusy(editor, busy);
+    setMenu(editor, { loading: busy });
     typeText(editor, typed);
     await settle();
     expect(fetchMock).toHaveBeenCalledTimes(asks ? 1 : 0);

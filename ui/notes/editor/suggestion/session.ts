@@ -1,6 +1,6 @@
 import { NodeApi, PathApi, type SlateEditor } from 'platejs';
 import type { ElementNode } from '../documentFormat';
-import { isAssistantBusy } from '../assistantBusy';
+import { getMenu } from '../ai/aiMenuPlugin';
 import { blocksToMarkdown } from '../ai/documentMarkdown';
 import { plainSuggestion } from './plainText';
 import { continuationPrompt, failureNotice, NO_SUGGESTION } from './prompt';
@@ -74,7 +74,7 @@ export class SuggestionSession {
   private async ask(): Promise<void> {
     const { editor } = this;
     // One request at a time, and none beside the AI menu's.
-    if (this.controller || isAssistantBusy(editor)) return;
+    if (this.controller || getMenu(editor).loading) return;
     if (!cursorAtBlockEnd(editor)) return;
     const top = editor.api.block({ highest: true });
     const asked = this.where();
