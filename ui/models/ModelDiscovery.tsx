@@ -5,6 +5,7 @@ import { CheckGlyph, Spinner } from './glyphs';
 import { discoveredModels, discoveryRefusal, type DiscoveredModel } from './discovery';
 import type { ModelKind } from './modelGuess';
 import { createModel, getModelList } from './modelSlice';
+import ModelTypeSelect from './ModelTypeSelect';
 import { getModelTypeList } from './modelTypeSlice';
 import { INPUT_CLASS, Modal, PrimaryButton, SearchField, SecondaryButton } from './pageParts';
 import { checkConnection } from './providerChecks';
@@ -195,20 +196,14 @@ export default function ModelDiscovery({
                 onChange={(e) => change(row.id, { label: e.target.value, chosen: true })}
                 className={`${INPUT_CLASS} col-start-2 sm:col-start-auto`}
               />
-              <select
+              <ModelTypeSelect
                 aria-label={`${row.id} 的模型类型`}
                 value={row.type}
                 disabled={row.present}
-                onChange={(e) => change(row.id, { type: e.target.value, chosen: true })}
+                modelTypes={modelTypes}
+                onChange={(type) => change(row.id, { type, chosen: true })}
                 className={`${INPUT_CLASS} col-start-2 sm:col-start-auto`}
-              >
-                <option value="">请选择模型类型</option>
-                {modelTypes.map((t) => (
-                  <option key={t.type_id} value={t.type_value}>
-                    {t.type_name}
-                  </option>
-                ))}
-              </select>
+              />
             </li>
           ))}
         </ul>

@@ -1,6 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { CheckGlyph, Spinner } from './glyphs';
 import type { ModelFields } from './modelSlice';
+import ModelTypeSelect from './ModelTypeSelect';
 import type { ModelType } from './modelTypeSlice';
 import { Field, INPUT_CLASS, Modal, PrimaryButton, SecondaryButton } from './pageParts';
 import type { Provider } from './providerSlice';
@@ -78,20 +79,14 @@ export default function ModelForm({
           />
         </Field>
         <Field label="模型类型" htmlFor="model-type" required help="模型的提供方或类型">
-          <select
+          <ModelTypeSelect
             id="model-type"
             required
             value={values.model_type}
-            onChange={(e) => setValues(withModelType(values, e.target.value, modelTypes))}
+            modelTypes={modelTypes}
+            onChange={(type) => setValues(withModelType(values, type, modelTypes))}
             className={INPUT_CLASS}
-          >
-            <option value="">请选择模型类型</option>
-            {modelTypes.map((t) => (
-              <option key={t.type_id} value={t.type_value}>
-                {t.type_name}
-              </option>
-            ))}
-          </select>
+          />
         </Field>
         <Field label="提供商" htmlFor="model-provider" required help="提供该模型的公司或组织名称">
           <select
