@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "ai/vendor_gate.hpp"
 #include "core/body_json.hpp"
 #include "core/context.hpp"
 #include "core/family.hpp"
@@ -33,8 +34,13 @@ std::vector<std::string> route_table() {
     }
     database->migrate(migrations);
     CapturingSender sender;
-    const ServiceContext context{
-        config, *database, log, secrets, sender, [] { return std::chrono::system_clock::now(); }};
+    const ServiceContext context{config,
+                                 *database,
+                                 log,
+                                 secrets,
+                                 sender,
+                                 [] { return std::chrono::system_clock::now(); },
+                                 std::make_shared<ai::VendorGate>(ai::VendorCallLimits{})};
     Router router;
     for (const Family& family : families) family.register_routes(router, context);
     paths = router.paths();

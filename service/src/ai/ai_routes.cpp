@@ -19,9 +19,9 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
       make_store_model_directory(context.database, context.secrets.derive("provider"));
   std::shared_ptr<AiStore> store = make_sqlite_ai_store(context.database);
   Logger& log = context.log;
-  // Every vendor call of a request goes through one gate, to the networks the operator allows.
-  const auto access = [gate = std::make_shared<VendorGate>(VendorCallLimits{
-                           context.config.vendor_calls, context.config.vendor_calls_per_user}),
+  // Every vendor call of a request goes through the service's gate, to the networks the operator
+  // allows.
+  const auto access = [gate = context.vendor_gate,
                        allowed = context.config.allow_private_vendors](const Call& call) {
     return VendorAccess{gate, call.user(), allowed};
   };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "core/call.hpp"
 #include "core/log.hpp"
@@ -10,6 +11,10 @@
 
 namespace tessaro::service {
 
+namespace ai {
+class VendorGate;
+}
+
 // What a path family may use when it registers its routes. Outlives every handler.
 struct ServiceContext {
   const Config& config;
@@ -18,6 +23,9 @@ struct ServiceContext {
   const Secrets& secrets;
   CodeSender& code_sender;
   std::function<TimePoint()> now;
+  // The one gate of every AI vendor call, whichever path makes it, so that the operator's caps
+  // on calls at once hold for the service as a whole.
+  std::shared_ptr<ai::VendorGate> vendor_gate;
 };
 
 }  // namespace tessaro::service

@@ -8,6 +8,7 @@
 #include "account/account_store.hpp"
 #include "account/console_code_sender.hpp"
 #include "account/session_token.hpp"
+#include "ai/vendor_gate.hpp"
 #include "core/auth.hpp"
 #include "core/body_json.hpp"
 #include "core/context.hpp"
@@ -95,7 +96,9 @@ class ServiceImpl final : public Service {
     }
     m_now = m_config.now ? m_config.now : [] { return std::chrono::system_clock::now(); };
     m_context = std::make_unique<ServiceContext>(
-        ServiceContext{m_config, *m_database, *m_log, *m_secrets, *m_sender, m_now});
+        ServiceContext{m_config, *m_database, *m_log, *m_secrets, *m_sender, m_now,
+                       std::make_shared<ai::VendorGate>(ai::VendorCallLimits{
+                           m_config.vendor_calls, m_config.vendor_calls_per_user})});
 
     for (const Family& family : families) family.register_routes(m_router, *m_context);
     m_sessions = account::make_sqlite_account_store(*m_database);
