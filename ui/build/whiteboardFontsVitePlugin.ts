@@ -1,4 +1,4 @@
-import { createReadStream, readdirSync, readFileSync } from 'node:fs';
+import { readdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import type { Plugin } from 'vite';
@@ -6,20 +6,15 @@ import {
   WHITEBOARD_ASSET_PATH,
   WHITEBOARD_FONT_FAMILIES,
 } from '../notes/editor/whiteboard/assetPaths';
+import { packageFilesPlugin, type CopiedFile } from './packageFilesPlugin';
 
 // Serves (development) and emits (build) the drawing component's fonts from the installed
 // package, so a whiteboard's text is drawn from the interface's own files. The component would
 // otherwise fall back to a content-delivery address for any font file it cannot load; the build
 // points that fallback at our own path too, so nothing is ever fetched from the network.
 
-interface Copied {
-  /** Path in the served interface, beginning with "/". */
-  servedPath: string;
-  file: string;
-}
-
 /** The fonts of the families we ship, with where each is served. */
-export function whiteboardFontFiles(fontsFolder: string): Copied[] {
+export function whiteboardFontFiles(fontsFolder: string): CopiedFile[] {
   return WHITEBOARD_FONT_FAMILIES.flatMap((family) =>
     readdirSync(join(fontsFolder, family))
       .filter((name) => name.endsWith('.woff2'))
@@ -56,30 +51,14 @@ export function withLocalFallback(code: string): string | null {
 }
 
 export default function whiteboardFonts(): Plugin {
-  let files: Copied[] = [];
   return {
-    name: 'tessaro-whiteboard-fonts',
-    buildStart() {
-      files = whiteboardFontFiles(fontsFolder());
-    },
+    ...packageFilesPlugin(
+      'tessaro-whiteboard-fonts',
+      () => whiteboardFontFiles(fontsFolder()),
+      () => 'font/woff2',
+    ),
     transform(code, id) {
-      if (!id.includes('@excalidraw/excalidraw')) return null;
-      const local = withLocalFallback(code);
-      return local;
-    },
-    configureServer(server) {
-      const byPath = new Map(whiteboardFontFiles(fontsFolder()).map((f) => [f.servedPath, f.file]));
-      server.middlewares.use((req, res, next) => {
-        const file = byPath.get((req.url ?? '').split('?')[0]);
-        if (!file) return next();
-        res.setHeader('Content-Type', 'font/woff2');
-        createReadStream(file).pipe(res);
-      });
-    },
-    generateBundle() {
-      for (const { servedPath, file } of files) {
-        this.emitFile({ type: 'asset', fileName: servedPath.slice(1), source: readFileSync(file) });
-      }
+      return id.includes('@excalidraw/excalidraw') ? withLocalFallback(code) : null;
     },
   };
 }
