@@ -1,12 +1,9 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
-import toast, { Toaster } from 'react-hot-toast';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { initialUserState } from '../account/userSlice';
 import { fakeWrapperService } from '../test/fakeService';
-import { renderWithProviders } from '../test/renderWithProviders';
 import type { Model } from './modelSlice';
 import type { ModelType } from './modelTypeSlice';
-import ProviderConfigPage from './ProviderConfigPage';
+import { renderProviderPage } from './testing/renderProviderPage';
 
 const CHECK = '/api/vip/lumo_chat/check_provider';
 const DETECT = '/api/vip/lumo_chat/detect_local_providers';
@@ -76,23 +73,8 @@ afterEach(() => {
 
 const sent = (path: string) => service.calls.filter((c) => c.path === path).map((c) => c.body);
 
-function renderPage() {
-  const success = vi.spyOn(toast, 'success');
-  const error = vi.spyOn(toast, 'error');
-  renderWithProviders(
-    <>
-      <Toaster />
-      <ProviderConfigPage />
-    </>,
-    {
-      preloadedState: {
-        user: { ...initialUserState, userInfo: { userid: 42 } },
-        modelType: { modelTypes: types, loading: false, error: null },
-      },
-    },
-  );
-  return { success, error };
-}
+const renderPage = () =>
+  renderProviderPage({ modelType: { modelTypes: types, loading: false, error: null } });
 
 async function openAddForm() {
   renderPage();

@@ -1,13 +1,11 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
-import toast, { Toaster } from 'react-hot-toast';
+import toast from 'react-hot-toast';
 import type { AxiosAdapter } from 'axios';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { initialUserState } from '../account/userSlice';
 import { http } from '../core/request';
 import { fakeWrapperService } from '../test/fakeService';
-import { renderWithProviders } from '../test/renderWithProviders';
-import ProviderConfigPage from './ProviderConfigPage';
 import type { Provider } from './providerSlice';
+import { renderProviderPage } from './testing/renderProviderPage';
 
 const LIST = '/api/vip/lumo_chat/get_provider_list';
 const CREATE = '/api/vip/lumo_chat/create_provider';
@@ -45,18 +43,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function renderPage() {
-  const success = vi.spyOn(toast, 'success');
-  const error = vi.spyOn(toast, 'error');
-  const view = renderWithProviders(
-    <>
-      <Toaster />
-      <ProviderConfigPage />
-    </>,
-    { preloadedState: { user: { ...initialUserState, userInfo: { userid: 42 } } } },
-  );
-  return { ...view, success, error };
-}
+const renderPage = () => renderProviderPage();
 
 const sent = (path: string) => service.calls.filter((c) => c.path === path).map((c) => c.body);
 
