@@ -1,6 +1,6 @@
 import { BlockSelectionPlugin } from '@platejs/selection/react';
 import type { Path, SlateEditor, TElement } from 'platejs';
-import { newElementId } from '../documentFormat';
+import { ensureBlockIds } from '../selection/blockIds';
 
 /**
  * The editor's block selection as the assistant sees it: top-level blocks by path. Editors built
@@ -21,23 +21,13 @@ export function selectedBlockPaths(editor: SlateEditor): Path[] {
   return paths;
 }
 
-/** Makes these top-level blocks the block selection (they get ids first if they have none). */
+/** Makes these top-level blocks the block selection (blocks without an id get one first). */
 export function selectBlocks(editor: SlateEditor, paths: Path[]) {
   if (!hasBlockSelection(editor) || paths.length === 0) return;
-  const ids: string[] = [];
-  for (const path of paths) {
-    const node = editor.api.node(path)?.[0] as TElement | undefined;
-    if (!node) continue;
-    let id = node.id as string | undefined;
-    if (typeof id !== 'string') {
-      // The selection names blocks by id; giving one changes nothing the user sees or undoes.
-      do id = newElementId();
-      while (!id || editor.api.some({ at: [], match: (n) => (n as TElement).id === id }));
-      const fresh = id;
-      editor.tf.withoutSaving(() => editor.tf.setNodes({ id: fresh }, { at: path }));
-    }
-    ids.push(id);
-  }
+  ensureBlockIds(editor);
+  const ids = paths
+    .map((path) => (editor.api.node(path)?.[0] as TElement | undefined)?.id)
+    .filter((id): id is string => typeof id === 'string');
   editor.getApi(BlockSelectionPlugin).blockSelection.set(ids);
 }
 
