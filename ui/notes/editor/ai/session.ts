@@ -233,7 +233,6 @@ export function runCommand(editor: SlateEditor, command: Command) {
     case 'accept':
       return acceptProposal(editor);
     case 'discard':
-      takeBackProposal(editor);
       return closeAIMenu(editor);
     case 'tryAgain':
       return tryAgain(editor);
