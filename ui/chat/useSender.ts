@@ -100,18 +100,24 @@ export function useSender(options: SenderOptions) {
     [dispatch, giveBack],
   );
 
+  const planFor = useCallback(
+    (draft: Draft) =>
+      planSend({
+        escapedText: escapeHtml(draft.text),
+        attachmentCount: draft.attachments.length,
+        activeChatId: store.getState().chat.activeChatId,
+        noModel: latest.current.noModel,
+        emptyPageModel: latest.current.emptyPageModel,
+      }),
+    [store],
+  );
+
   /** Sends the composer's text and attachments; false when nothing was taken from it. */
   const send = useCallback(
     (rawText: string): boolean => {
-      const { attachments, setAttachments, noModel, emptyPageModel } = latest.current;
+      const { attachments, setAttachments } = latest.current;
       const draft: Draft = { text: rawText.trim(), attachments: [...attachments] };
-      const plan = planSend({
-        escapedText: escapeHtml(draft.text),
-        attachmentCount: attachments.length,
-        activeChatId: store.getState().chat.activeChatId,
-        noModel,
-        emptyPageModel,
-      });
+      const plan = planFor(draft);
       if (plan.kind === 'nothing') return false;
       if (plan.kind === 'noModel') {
         toast.error(NO_MODEL_SEND_FAILURE);
@@ -121,25 +127,19 @@ export function useSender(options: SenderOptions) {
       deliver(draft, plan, true);
       return true;
     },
-    [store, deliver],
+    [planFor, deliver],
   );
 
   /** Sends an earlier question again into the open conversation (the composer is untouched). */
   const resend = useCallback(
     (draft: Draft): boolean => {
-      const plan = planSend({
-        escapedText: escapeHtml(draft.text),
-        attachmentCount: draft.attachments.length,
-        activeChatId: store.getState().chat.activeChatId,
-        noModel: latest.current.noModel,
-        emptyPageModel: latest.current.emptyPageModel,
-      });
+      const plan = planFor(draft);
       if (plan.kind === 'noModel') toast.error(NO_MODEL_SEND_FAILURE);
       if (plan.kind !== 'send') return false;
       deliver(draft, plan, false);
       return true;
     },
-    [store, deliver],
+    [planFor, deliver],
   );
 
   /** Puts a question's text and attachments into the composer to be edited and sent again. */
