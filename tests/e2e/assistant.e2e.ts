@@ -1,19 +1,12 @@
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, type Browser } from './support/browser';
-import { addFakeModel, chatUser, openSignedIn, type ChatUser } from './support/chatSetup';
-import { startFakeVendor, type FakeVendor } from './support/fakeVendor';
-import { startService, type RunningService } from './support/service';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { openSignedIn, type ChatUser } from './support/chatSetup';
+import type { FakeVendor } from './support/fakeVendor';
+import type { RunningService } from './support/service';
+import { vendorSession } from './support/userSession';
 
 // The editor's writing assistant against the real service and a fake vendor: the AI menu's
 // proposals and the grey suggestion text, and what of them reaches the stored document.
-
-let service: RunningService;
-let vendor: FakeVendor;
-let browser: Browser;
-let page: Page;
-let user: ChatUser;
-let phoneSeq = 13900000700;
 
 const CONTINUATION = '于是大家都回家了。';
 const IMPROVED = '一个更好的说法';
@@ -23,27 +16,18 @@ const LONG_ANSWER = '很长的回答'.repeat(40);
 // The machine is shared with builds: the editor's chunk alone may take many seconds to load.
 const SLOW = 120_000;
 
-beforeAll(async () => {
-  vendor = await startFakeVendor({ chunkChars: 2, chunkDelayMs: 40 });
-  vendor.scripts.push(
+const session = vendorSession(13900000700, {
+  chunkChars: 2,
+  chunkDelayMs: 40,
+  scripts: [
     { contains: 'Continue writing AFTER', content: CONTINUATION },
     { contains: 'Improve the writing', content: IMPROVED },
     { contains: 'LONG', content: LONG_ANSWER },
-  );
-  service = await startService();
+  ],
 });
-afterAll(async () => {
-  await service?.stop();
-  await vendor?.close();
-});
-beforeEach(async () => {
-  browser = await launchBrowser();
-  page = browser.page;
-  user = await chatUser(service, String(phoneSeq++));
-  await addFakeModel(user, vendor);
-});
-afterEach(async () => {
-  await browser?.close();
+let service: RunningService, vendor: FakeVendor, page: Page, user: ChatUser;
+beforeEach(() => {
+  ({ service, vendor, page, user } = session);
 });
 
 // The document's own editor (the AI menu's preview is an editor too).

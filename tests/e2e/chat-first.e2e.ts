@@ -1,33 +1,18 @@
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, type Browser } from './support/browser';
-import { addFakeModel, chatUser, MODEL_LABEL, openSignedIn } from './support/chatSetup';
-import { PROPOSED_TITLE, startFakeVendor, type FakeVendor } from './support/fakeVendor';
-import { startService, type RunningService } from './support/service';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { addFakeModel, MODEL_LABEL, openSignedIn, type ChatUser } from './support/chatSetup';
+import { PROPOSED_TITLE, type FakeVendor } from './support/fakeVendor';
+import type { RunningService } from './support/service';
+import { vendorSession } from './support/userSession';
 
 // A user's first minutes on the chat page: a message sent before any conversation exists, and
 // what the page says before any model exists.
 
-let service: RunningService;
-let vendor: FakeVendor;
-let browser: Browser;
-let page: Page;
-let phoneSeq = 13900000700;
-
-beforeAll(async () => {
-  vendor = await startFakeVendor();
-  service = await startService();
-});
-afterAll(async () => {
-  await service?.stop();
-  await vendor?.close();
-});
-beforeEach(async () => {
-  browser = await launchBrowser();
-  page = browser.page;
-});
-afterEach(async () => {
-  await browser?.close();
+// Each test adds the model itself: the last one is about a user without any.
+const session = vendorSession(13900000700, { model: false });
+let service: RunningService, vendor: FakeVendor, page: Page, user: ChatUser;
+beforeEach(() => {
+  ({ service, vendor, page, user } = session);
 });
 
 const composer = () => page.getByPlaceholder('请输入您的消息，按 Enter 发送');
@@ -35,7 +20,6 @@ const NO_MODEL_NOTICE = '还没有可用的对话模型，请先添加提供商�
 
 describe('the first message', () => {
   it('sent from the empty page lands in a new conversation with the model on the button', async () => {
-    const user = await chatUser(service, String(phoneSeq++));
     await addFakeModel(user, vendor);
     await openSignedIn(page, service, user);
     expect(await page.getByTestId('message-area').getAttribute('data-chat-id')).toBeNull();
@@ -74,7 +58,6 @@ describe('the first message', () => {
   });
 
   it('that the vendor fails stays in the composer to be sent again', async () => {
-    const user = await chatUser(service, String(phoneSeq++));
     await addFakeModel(user, vendor);
     await openSignedIn(page, service, user);
     await expect.poll(() => page.locator('.model-button').innerText()).toBe(MODEL_LABEL);
@@ -89,7 +72,6 @@ describe('the first message', () => {
 
 describe('no model yet', () => {
   it('the page and the picker say so and lead to the provider page; a send keeps the text', async () => {
-    const user = await chatUser(service, String(phoneSeq++));
     await openSignedIn(page, service, user);
     await page.getByText(NO_MODEL_NOTICE).waitFor();
 

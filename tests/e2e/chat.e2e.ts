@@ -1,48 +1,20 @@
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, type Browser } from './support/browser';
-import {
-  addFakeModel,
-  chatUser,
-  MODEL_LABEL,
-  openSignedIn,
-  type ChatUser,
-} from './support/chatSetup';
-import { PROPOSED_TITLE, startFakeVendor, type FakeVendor } from './support/fakeVendor';
-import { startService, type RunningService } from './support/service';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { MODEL_LABEL, openSignedIn, type ChatUser } from './support/chatSetup';
+import { PROPOSED_TITLE } from './support/fakeVendor';
+import type { RunningService } from './support/service';
+import { vendorSession } from './support/userSession';
 
 // The chat section against the real service and a fake OpenAI-compatible vendor.
 
-let service: RunningService;
-let vendor: FakeVendor;
-let browser: Browser;
-let page: Page;
-let phoneSeq = 13900000100;
-
-beforeAll(async () => {
-  vendor = await startFakeVendor();
-  service = await startService();
-});
-afterAll(async () => {
-  await service?.stop();
-  await vendor?.close();
-});
+const session = vendorSession(13900000100);
+let service: RunningService, page: Page, user: ChatUser;
 beforeEach(async () => {
-  browser = await launchBrowser();
-  page = browser.page;
-  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], {
+  ({ service, page, user } = session);
+  await session.browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], {
     origin: service.base,
   });
 });
-afterEach(async () => {
-  await browser?.close();
-});
-
-async function newUser(): Promise<ChatUser> {
-  const user = await chatUser(service, String(phoneSeq++));
-  await addFakeModel(user, vendor);
-  return user;
-}
 
 const historyRow = (title: string) => page.locator(`[data-list-type="private"][title="${title}"]`);
 
@@ -79,7 +51,6 @@ async function openRowMenu(title: string, listType = 'private') {
 
 describe('chat section', () => {
   it('sends, renders code and math, copies, collapses, renames, favourites and deletes', async () => {
-    const user = await newUser();
     const foreign: string[] = [];
     page.on('request', (request) => {
       if (!request.url().startsWith(service.base) && !request.url().startsWith('data:')) {
@@ -174,7 +145,6 @@ describe('chat section', () => {
   }, 240_000);
 
   it('cancelling a send returns the send button at once and adds no answer', async () => {
-    const user = await newUser();
     await openSignedIn(page, service, user);
     await createConversationWithModel();
     const input = page.getByPlaceholder('请输入您的消息，按 Enter 发送');
@@ -190,7 +160,6 @@ describe('chat section', () => {
   }, 120_000);
 
   it('a vendor failure is shown as an error toast and no answer is added', async () => {
-    const user = await newUser();
     await openSignedIn(page, service, user);
     await createConversationWithModel();
     const input = page.getByPlaceholder('请输入您的消息，按 Enter 发送');
@@ -205,7 +174,6 @@ describe('chat section', () => {
   }, 120_000);
 
   it('search mode lists only the conversations that match, and all again when it is left', async () => {
-    const user = await newUser();
     for (const [title, question] of [
       ['量子', '量子纠缠是什么原理'],
       ['菜谱', '红烧肉应该怎么做才好吃'],

@@ -2,12 +2,12 @@ import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { openSignedIn, type ChatUser } from './support/chatSetup';
 import type { RunningService } from './support/service';
-import { notesSession } from './support/notesSession';
+import { userSession } from './support/userSession';
 
 // Comments on text in a real browser: written in the pop-up, stored as marks, answered and
 // deleted; the comment's words stay in the page only.
 
-const session = notesSession(13900000800);
+const session = userSession(13900000800);
 let service: RunningService, page: Page, user: ChatUser;
 beforeEach(() => {
   ({ service, page, user } = session);

@@ -2,7 +2,7 @@ import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { openSignedIn, type ChatUser } from './support/chatSetup';
 import type { RunningService } from './support/service';
-import { notesSession } from './support/notesSession';
+import { userSession } from './support/userSession';
 
 // A document written with the block editor in Chromium, saved to the real service, read back
 // through the service's own API and shown again after a reload.
@@ -11,7 +11,7 @@ import { notesSession } from './support/notesSession';
 const PNG_BASE64 =
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
 
-const session = notesSession(13900000700);
+const session = userSession(13900000700);
 let service: RunningService, page: Page, user: ChatUser;
 beforeEach(() => {
   ({ service, page, user } = session);

@@ -3,12 +3,12 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { Browser } from './support/browser';
 import { openSignedIn, type ChatUser } from './support/chatSetup';
 import type { RunningService } from './support/service';
-import { notesSession } from './support/notesSession';
+import { userSession } from './support/userSession';
 
 // A whiteboard stored through the service is drawn in the editor, with the drawing component
 // and its fonts taken from the interface's own files: no request may leave the machine.
 
-const session = notesSession(13900000700);
+const session = userSession(13900000700);
 let service: RunningService, browser: Browser, page: Page, user: ChatUser;
 beforeEach(() => {
   ({ service, browser, page, user } = session);

@@ -3,12 +3,12 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { Browser } from './support/browser';
 import { openSignedIn, type ChatUser } from './support/chatSetup';
 import type { RunningService } from './support/service';
-import { notesSession } from './support/notesSession';
+import { userSession } from './support/userSession';
 
 // A post of X in a note is shown in a sandboxed frame of X's embed page and nothing of X runs in
 // our page. X's page is played here by a stand-in that reports a height as the real one does.
 
-const session = notesSession(13900000900);
+const session = userSession(13900000900);
 let service: RunningService, browser: Browser, page: Page, user: ChatUser;
 beforeEach(() => {
   ({ service, browser, page, user } = session);

@@ -2,11 +2,11 @@ import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { openSignedIn, type ChatUser } from './support/chatSetup';
 import type { RunningService } from './support/service';
-import { notesSession } from './support/notesSession';
+import { userSession } from './support/userSession';
 
 // The notes section against the real service: the document list, its menus, and the saves.
 
-const session = notesSession(13900000300);
+const session = userSession(13900000300);
 let service: RunningService, page: Page, user: ChatUser;
 beforeEach(() => {
   ({ service, page, user } = session);

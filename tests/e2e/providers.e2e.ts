@@ -1,10 +1,10 @@
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { launchBrowser, type Browser } from './support/browser';
-import { chatUser, openSignedIn, type ChatUser } from './support/chatSetup';
-import { startService, type RunningService } from './support/service';
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { openSignedIn, type ChatUser } from './support/chatSetup';
+import type { RunningService } from './support/service';
+import { userSession } from './support/userSession';
 
 // The provider page against the real service: presets fill the address, the connection test
 // reports through the service, and discovery adds a vendor's models to the chat model picker.
@@ -13,12 +13,14 @@ import { startService, type RunningService } from './support/service';
 const GOOD_KEY = 'sk-e2e-good-0123456789';
 const LISTED = ['e2e-chat-model', 'text-embedding-e2e'];
 
-let service: RunningService;
+const session = userSession(13900000300);
+let service: RunningService, page: Page, user: ChatUser;
+beforeEach(() => {
+  ({ service, page, user } = session);
+});
+
 let vendor: Server;
 let vendorBase: string;
-let browser: Browser;
-let page: Page;
-let phoneSeq = 13900000300;
 
 beforeAll(async () => {
   vendor = createServer((request, response) => {
@@ -39,25 +41,10 @@ beforeAll(async () => {
   });
   await new Promise<void>((resolve) => vendor.listen(0, '127.0.0.1', resolve));
   vendorBase = `http://127.0.0.1:${(vendor.address() as AddressInfo).port}/v1`;
-  service = await startService();
 });
 afterAll(async () => {
-  await service?.stop();
   await new Promise((resolve) => vendor?.close(resolve));
 });
-beforeEach(async () => {
-  browser = await launchBrowser();
-  page = browser.page;
-});
-afterEach(async () => {
-  await browser?.close();
-});
-
-async function signedIn(): Promise<ChatUser> {
-  const user = await chatUser(service, String(phoneSeq++));
-  await openSignedIn(page, service, user);
-  return user;
-}
 
 async function openProviderPage() {
   await page.locator('button[aria-label="设置"]').click();
@@ -66,7 +53,7 @@ async function openProviderPage() {
 
 describe('provider presets and the connection test', () => {
   it('a preset fills the base address; the test names a refused key and then the model count', async () => {
-    await signedIn();
+    await openSignedIn(page, service, user);
     await openProviderPage();
     await page.getByRole('button', { name: '添加提供商' }).first().click();
     const form = page.getByRole('dialog', { name: '添加新提供商' });
@@ -98,7 +85,6 @@ describe('provider presets and the connection test', () => {
 
 describe('model discovery', () => {
   it('adds two listed models in one step and the chat model picker offers them', async () => {
-    const user = await chatUser(service, String(phoneSeq++));
     const created = await user.api('/api/vip/lumo_chat/create_provider', {
       provider: 'e2e-vendor',
       provider_name: 'E2E Vendor',

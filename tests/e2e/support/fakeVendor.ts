@@ -102,11 +102,17 @@ function streamChunk(model: string, delta: object, finishReason: string | null =
   };
 }
 
+export interface FakeVendorOptions {
+  slowMs?: number;
+  chunkChars?: number;
+  chunkDelayMs?: number;
+}
+
 export async function startFakeVendor({
   slowMs = 8000,
   chunkChars = 4,
   chunkDelayMs = 30,
-} = {}): Promise<FakeVendor> {
+}: FakeVendorOptions = {}): Promise<FakeVendor> {
   const requests: FakeVendor['requests'] = [];
   const answers: FakeVendor['answers'] = new Map();
   const scripts: FakeVendor['scripts'] = [];
