@@ -1,7 +1,7 @@
 import type { Path, SlateEditor } from 'platejs';
 import { useEditorRef } from 'platejs/react';
 import type { MenuEntry } from '../menus/TriggerMenu';
-import { selectBlocks } from './blockChoice';
+import { selectBlocks } from '../selection/blockChoice';
 import { openAIMenu } from './session';
 
 /** The selection toolbar's first button. */

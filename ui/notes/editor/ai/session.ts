@@ -3,7 +3,7 @@ import { PathApi, type Descendant, type Path, type SlateEditor } from 'platejs';
 import { answerBlocks, answerInline } from './answerContent';
 import { getMenu, setMenu, closedMenu, type AIMenuState } from './aiMenuPlugin';
 import { hasAIText, removeAIMarks, removeAIText } from './aiMark';
-import { clearBlockSelection, selectBlocks, selectedBlockPaths } from './blockChoice';
+import { clearBlockSelection, selectBlocks, selectedBlockPaths } from '../selection/blockChoice';
 import { failureToast, streamChat, type ChatMessage } from './chatRequest';
 import type { Command, Mode } from './commands';
 import { cursorBlockIsBlank, templateContext } from './context';

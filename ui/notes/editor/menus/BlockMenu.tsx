@@ -1,8 +1,8 @@
 import { useEffect, useState, type MouseEvent } from 'react';
-import type { Path, TElement } from 'platejs';
+import type { Path } from 'platejs';
 import { useEditorRef, type PlateEditor } from 'platejs/react';
 import { BlockSelectionPlugin } from '@platejs/selection/react';
-import { ensureBlockIds } from '../selection/blockIds';
+import { selectBlocks, selectedBlockPaths } from '../selection/blockChoice';
 import { askAIAfterMenu } from '../ai/entryPoints';
 import { Popup } from './Popup';
 import {
@@ -44,14 +44,16 @@ export function useBlockMenu() {
   const onContextMenu = (event: MouseEvent) => {
     const path = topBlockAt(editor, event.target as HTMLElement);
     if (!path) return;
-    const selected = selectedTopPaths(editor, menu?.paths ?? []);
+    // The blocks selected by dragging in the margins, else those of the last menu.
+    const marked = selectedBlockPaths(editor);
+    const selected = marked.length > 0 ? marked : (menu?.paths ?? []);
     const isSelected = selected.some((p) => p[0] === path[0]);
     const cursorInside = editor.selection && editor.selection.anchor.path[0] === path[0];
     if (cursorInside && !isSelected) return;
     event.preventDefault();
     const paths =
       event.shiftKey && !isSelected ? [...selected, path] : isSelected ? selected : [path];
-    showAsSelected(editor, paths);
+    selectBlocks(editor, paths);
     setMenu({ x: event.clientX, y: event.clientY, paths });
   };
   return { menu, setMenu, onContextMenu };
@@ -64,26 +66,6 @@ function topBlockAt(editor: PlateEditor, target: HTMLElement | null): Path | nul
   const node = editor.api.toSlateNode(el);
   const path = node && editor.api.findPath(node);
   return path ? [path[0]] : null;
-}
-
-/** The blocks selected by dragging in the margins (or by the last menu), top level only. */
-function selectedTopPaths(editor: PlateEditor, fallback: Path[]): Path[] {
-  const ids = editor.getOption(BlockSelectionPlugin, 'selectedIds') as Set<string> | undefined;
-  if (!ids || ids.size === 0) return fallback;
-  const paths: Path[] = [];
-  editor.children.forEach((n, i) => {
-    if (ids.has((n as TElement).id as string)) paths.push([i]);
-  });
-  return paths.length > 0 ? paths : fallback;
-}
-
-/** The menu's blocks are shown selected (blocks loaded without an id get one first). */
-function showAsSelected(editor: PlateEditor, paths: Path[]) {
-  ensureBlockIds(editor);
-  const ids = paths
-    .map((p) => (editor.children[p[0]] as TElement | undefined)?.id as string | undefined)
-    .filter((id): id is string => !!id);
-  editor.getApi(BlockSelectionPlugin).blockSelection.set(ids);
 }
 
 export function BlockMenu({ menu, onClose }: { menu: BlockMenuState | null; onClose: () => void }) {

@@ -1,9 +1,9 @@
 import { BlockSelectionPlugin } from '@platejs/selection/react';
 import type { Path, SlateEditor, TElement } from 'platejs';
-import { ensureBlockIds } from '../selection/blockIds';
+import { ensureBlockIds } from './blockIds';
 
 /**
- * The editor's block selection as the assistant sees it: top-level blocks by path. Editors built
+ * The editor's block selection as the menus and the assistant use it: top-level blocks by path. Editors built
  * without block selection (tests, previews) simply have none.
  */
 
