@@ -1,24 +1,8 @@
 // Signs a phone number in inside the desktop program, over its embedded service, and stores the
 // sign-in the way the login page does, so a test can start from the main layout.
-import { createHash } from 'node:crypto';
+import { solveChallenge } from '../e2e/support/signIn';
 import type { Host } from './host';
 import { waitFor, type Session } from './webdriver';
-
-function leadingZeroBits(digest: Buffer): number {
-  let bits = 0;
-  for (const byte of digest) {
-    if (byte !== 0) return bits + Math.clz32(byte) - 24;
-    bits += 8;
-  }
-  return bits;
-}
-
-function solve(challenge: string, bits: number): string {
-  for (let n = 0; ; n++) {
-    const digest = createHash('sha256').update(`${challenge}:${n}`).digest();
-    if (leadingZeroBits(digest) >= bits) return String(n);
-  }
-}
 
 /** POSTs JSON to the program's own service from inside the page; returns the envelope. */
 function post(session: Session, path: string, body: unknown): Promise<Record<string, any>> {
@@ -38,7 +22,7 @@ export async function signInInProgram(host: Host, session: Session, phone: strin
   const issued = await post(session, '/api/vip/captcha/challenge', {});
   const validate_info = {
     challenge: issued.challenge,
-    solution: solve(issued.challenge as string, issued.bits as number),
+    solution: solveChallenge(issued.challenge as string, issued.bits as number),
   };
   const before = host.log.length;
   const sent = await post(session, '/api/vip/send_login_sms', { tel: phone, validate_info });

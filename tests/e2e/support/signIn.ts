@@ -25,14 +25,18 @@ async function post(base: string, path: string, body: unknown): Promise<Record<s
   return (await response.json()) as Record<string, unknown>;
 }
 
+/** The answer to a captcha challenge: a number whose hash with it starts with `bits` zero bits. */
+export function solveChallenge(challenge: string, bits: number): string {
+  for (let n = 0; ; n++) {
+    const digest = createHash('sha256').update(`${challenge}:${n}`).digest();
+    if (leadingZeroBits(digest) >= bits) return String(n);
+  }
+}
+
 export async function solveCaptcha(base: string): Promise<{ challenge: string; solution: string }> {
   const issued = await post(base, '/api/vip/captcha/challenge', {});
   const challenge = issued.challenge as string;
-  const bits = issued.bits as number;
-  for (let n = 0; ; n++) {
-    const digest = createHash('sha256').update(`${challenge}:${n}`).digest();
-    if (leadingZeroBits(digest) >= bits) return { challenge, solution: String(n) };
-  }
+  return { challenge, solution: solveChallenge(challenge, issued.bits as number) };
 }
 
 export interface SignIn {
