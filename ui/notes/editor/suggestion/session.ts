@@ -30,10 +30,6 @@ export class SuggestionSession {
     private readonly show: (shown: ShownSuggestion | null) => void,
   ) {}
 
-  get loading(): boolean {
-    return this.controller !== null;
-  }
-
   /** Asks once the editor has been left alone for the delay; each call restarts it. */
   schedule(): void {
     if (this.timer) clearTimeout(this.timer);
