@@ -3,8 +3,24 @@
 // copy button).
 
 // Blocks that stand apart by a blank line; other blocks only start on a line of their own.
-const SPACED = new Set(['P', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'PRE', 'TABLE', 'UL', 'OL']);
-const SPACED_TOO = new Set(['BLOCKQUOTE', 'HR', 'FIGURE', 'DL', 'DETAILS']);
+const SPACED = new Set([
+  'P',
+  'H1',
+  'H2',
+  'H3',
+  'H4',
+  'H5',
+  'H6',
+  'PRE',
+  'TABLE',
+  'UL',
+  'OL',
+  'BLOCKQUOTE',
+  'HR',
+  'FIGURE',
+  'DL',
+  'DETAILS',
+]);
 const LINES = new Set([
   'ADDRESS',
   'ARTICLE',
@@ -68,7 +84,7 @@ function walk(node: Node, out: TextOut, inPre: boolean): void {
     out.verbatim('\n');
     return;
   }
-  const spaced = SPACED.has(tag) || SPACED_TOO.has(tag);
+  const spaced = SPACED.has(tag);
   // A list inside a list item is part of that item's lines.
   const nestedList = (tag === 'UL' || tag === 'OL') && node.parentElement?.closest('li');
   const gap = spaced && !nestedList ? 2 : spaced || LINES.has(tag) ? 1 : 0;
