@@ -1,21 +1,14 @@
 import { CommentPlugin, useCommentId } from '@platejs/comment/react';
-import { getDraftCommentKey, isCommentKey } from '@platejs/comment';
-import { KEYS } from 'platejs';
+import { getDraftCommentKey } from '@platejs/comment';
 import { PlateLeaf, type PlateLeafProps, usePluginOption } from 'platejs/react';
-import { CommentThreadsPlugin } from './commentsPlugin';
+import { commentIds, CommentThreadsPlugin } from './commentsPlugin';
 
 const DRAFT = getDraftCommentKey();
-
-/** The ids of the comments a text belongs to (the draft is none). */
-export const leafCommentIds = (leaf: Record<string, unknown>) =>
-  Object.keys(leaf)
-    .filter((k) => isCommentKey(k) && k !== DRAFT && leaf[k])
-    .map((k) => k.slice(KEYS.comment.length + 1));
 
 /** Commented text: shaded while any of its comments is open, stronger for the active one. */
 function CommentLeaf(props: PlateLeafProps) {
   const leaf = props.leaf as Record<string, unknown>;
-  const ids = leafCommentIds(leaf);
+  const ids = commentIds(leaf);
   const threads = usePluginOption(CommentThreadsPlugin, 'threads');
   const pinned = usePluginOption(CommentThreadsPlugin, 'pinnedId');
   const cursorId = useCommentId();

@@ -42,9 +42,10 @@ export const CommentThreadsPlugin = createPlatePlugin({
 
 const DRAFT = getDraftCommentKey();
 const isDraft = (n: unknown) => TextApi.isText(n) && !!(n as Record<string, unknown>)[DRAFT];
-const commentIds = (n: TText) =>
-  Object.keys(n)
-    .filter((k) => isCommentKey(k) && k !== DRAFT)
+/** The ids of the comments a text belongs to (the draft is none). */
+export const commentIds = (leaf: Record<string, unknown>) =>
+  Object.keys(leaf)
+    .filter((k) => isCommentKey(k) && k !== DRAFT && leaf[k])
     .map((k) => k.slice(KEYS.comment.length + 1));
 
 const threadsOf = (editor: SlateEditor) => editor.getOption(CommentThreadsPlugin, 'threads');
