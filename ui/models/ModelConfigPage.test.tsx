@@ -1,9 +1,7 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import toast from 'react-hot-toast';
-import type { AxiosAdapter } from 'axios';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { http } from '../core/request';
-import { fakeWrapperService } from '../test/fakeService';
+import { fakeWrapperService, holdRequests } from '../test/fakeService';
 import { renderWithProviders } from '../test/renderWithProviders';
 import ModelConfigPage from './ModelConfigPage';
 import type { Model } from './modelSlice';
@@ -90,18 +88,6 @@ async function renderPage() {
   await screen.findAllByTestId('model-card');
   await waitFor(() => expect(sent('get_model_type_list')).toHaveLength(1));
   return { ...view, success, error };
-}
-
-/** Holds the wrapper's requests to `path` until the returned function is called. */
-function holdRequests(path: string): () => void {
-  const inner = http.defaults.adapter as AxiosAdapter;
-  let release = () => {};
-  const gate = new Promise<void>((resolve) => (release = resolve));
-  http.defaults.adapter = async (config) => {
-    if (new URL(config.url ?? '', 'http://interface.test').pathname === path) await gate;
-    return inner(config);
-  };
-  return release;
 }
 
 const cardOf = (label: string) =>

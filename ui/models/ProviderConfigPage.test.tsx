@@ -1,9 +1,7 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import toast from 'react-hot-toast';
-import type { AxiosAdapter } from 'axios';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { http } from '../core/request';
-import { fakeWrapperService } from '../test/fakeService';
+import { fakeWrapperService, holdRequests } from '../test/fakeService';
 import type { Provider } from './providerSlice';
 import { renderProviderPage } from './testing/renderProviderPage';
 
@@ -46,18 +44,6 @@ afterEach(() => {
 const renderPage = () => renderProviderPage();
 
 const sent = (path: string) => service.calls.filter((c) => c.path === path).map((c) => c.body);
-
-/** Holds the wrapper's requests to `path` until the returned function is called. */
-function holdRequests(path: string): () => void {
-  const inner = http.defaults.adapter as AxiosAdapter;
-  let release = () => {};
-  const gate = new Promise<void>((resolve) => (release = resolve));
-  http.defaults.adapter = async (config) => {
-    if (new URL(config.url ?? '', 'http://interface.test').pathname === path) await gate;
-    return inner(config);
-  };
-  return release;
-}
 
 async function openEditOf(name: string) {
   const card = (await screen.findByText(name)).closest('[data-testid="provider-card"]')!;

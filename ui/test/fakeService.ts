@@ -58,6 +58,21 @@ export function fakeWrapperService(
   };
 }
 
+/**
+ * Holds the wrapper's requests to `path` until the returned function is called; goes on top of
+ * `fakeWrapperService`, whose `restore` removes it too.
+ */
+export function holdRequests(path: string): () => void {
+  const inner = http.defaults.adapter as AxiosAdapter;
+  let release = () => {};
+  const gate = new Promise<void>((resolve) => (release = resolve));
+  http.defaults.adapter = async (config) => {
+    if (pathOf(config.url ?? '') === path) await gate;
+    return inner(config);
+  };
+  return release;
+}
+
 export interface FetchReply {
   status?: number;
   body: unknown;
