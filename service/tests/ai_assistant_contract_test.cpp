@@ -10,34 +10,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kChat = "/api/vip/lumo_chat/";
-
 class AssistantPaths : public ::testing::Test {
  protected:
-  void add_provider(const std::string& token) {
-    const Reply reply = service.post(kChat + "create_provider",
-                                     json{{"provider", "fake"},
-                                          {"provider_name", "Fake"},
-                                          {"key", "sk-alice-0123456789"},
-                                          {"secret", ""},
-                                          {"baseurl", vendor.base_url()},
-                                          {"organization", ""},
-                                          {"project", ""},
-                                          {"IsContentArray", 1},
-                                          {"provider_icon", ""}},
-                                     token);
-    ASSERT_EQ(reply.status(), 200) << reply.text;
-  }
-  void add_model(const std::string& token, const std::string& label,
-                 const std::string& type = "openai") {
-    const Reply reply = service.post(kChat + "create_model",
-                                     json{{"model_label", label},
-                                          {"model_value", label + "-vendor"},
-                                          {"model_type", type},
-                                          {"model_provider", "fake"}},
-                                     token);
-    ASSERT_EQ(reply.status(), 200) << reply.text;
-  }
   // The assistant's request as the editor sends it.
   static json question(const std::string& text) {
     return {{"messages", {{{"role", "user"}, {"content", text}}}},
@@ -53,8 +27,8 @@ class AssistantPaths : public ::testing::Test {
 };
 
 TEST_F(AssistantPaths, TheFirstLineLeavesBeforeTheVendorHasFinished) {
-  add_provider(alice);
-  add_model(alice, "gpt-4o-mini");
+  add_fake_provider(service, alice, vendor.base_url());
+  add_fake_model(service, alice, "gpt-4o-mini");
   // The vendor sends its first piece, then waits until the client has seen it.
   vendor.stream(
       {{sse_text("你好"), sse_text("，世界"), sse_finish("stop", 7, 2), kSseDone}, {}, 1, 5000ms});
@@ -96,8 +70,8 @@ TEST_F(AssistantPaths, TheFirstLineLeavesBeforeTheVendorHasFinished) {
 }
 
 TEST_F(AssistantPaths, BothPathsNeedASignedInUser) {
-  add_provider(alice);
-  add_model(alice, "gpt-4o-mini");
+  add_fake_provider(service, alice, vendor.base_url());
+  add_fake_model(service, alice, "gpt-4o-mini");
   for (const std::string& token : {std::string(), std::string("not-a-token")}) {
     const Reply assistant = service.post("/api/vip/ai/chats", question("续写"), token);
     EXPECT_EQ(assistant.status(), 401) << assistant.text;
@@ -109,9 +83,9 @@ TEST_F(AssistantPaths, BothPathsNeedASignedInUser) {
 }
 
 TEST_F(AssistantPaths, BothUseTheUsersDefaultChatModelWhenTheLabelIsNotTheirs) {
-  add_provider(alice);
-  add_model(alice, "vectors", "embedding");  // older, but not a chat model
-  add_model(alice, "my-chat");
+  add_fake_provider(service, alice, vendor.base_url());
+  add_fake_model(service, alice, "vectors", "embedding");  // older, but not a chat model
+  add_fake_model(service, alice, "my-chat");
   vendor.stream({{sse_text("好的"), sse_finish("stop"), kSseDone}});
   const Reply streamed = service.post("/api/vip/ai/chats", question("续写"), alice);
   EXPECT_EQ(streamed.text, "0:\"好的\"\nd:{\"finishReason\":\"stop\"}\n");

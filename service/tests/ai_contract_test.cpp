@@ -11,29 +11,8 @@ const std::string kChat = "/api/vip/lumo_chat/";
 class AiPaths : public ::testing::Test {
  protected:
   void add_provider(const std::string& token, int content_array = 1) {
-    const Reply reply = service.post(kChat + "create_provider",
-                                     json{{"provider", "fake"},
-                                          {"provider_name", "Fake"},
-                                          {"key", "sk-alice-0123456789"},
-                                          {"secret", ""},
-                                          {"baseurl", vendor.base_url()},
-                                          {"organization", "org-a"},
-                                          {"project", "proj-a"},
-                                          {"IsContentArray", content_array},
-                                          {"provider_icon", ""}},
-                                     token);
-    ASSERT_EQ(reply.status(), 200) << reply.text;
-  }
-  int64_t add_model(const std::string& token, const std::string& label,
-                    const std::string& type = "openai") {
-    const Reply reply = service.post(kChat + "create_model",
-                                     json{{"model_label", label},
-                                          {"model_value", label + "-vendor"},
-                                          {"model_type", type},
-                                          {"model_provider", "fake"}},
-                                     token);
-    EXPECT_EQ(reply.status(), 200) << reply.text;
-    return reply.body.value("model_id", int64_t{0});
+    add_fake_provider(service, token, vendor.base_url(),
+                      {"sk-alice-0123456789", "org-a", "proj-a", content_array});
   }
   int64_t add_chat(const std::string& token) {
     const Reply reply = service.post(kChat + "add_chat",
@@ -64,7 +43,7 @@ class AiPaths : public ::testing::Test {
 
 TEST_F(AiPaths, ChatThroughTheUsersProviderThenReloadAndSearch) {
   add_provider(alice);
-  add_model(alice, "gpt-4o-mini");
+  add_fake_model(service, alice, "gpt-4o-mini");
   vendor.answer_with([](const json& request) {
     if (request["messages"][0]["role"] == "system")
       return VendorAnswer{200, "杭州行程", "", "", {}};
@@ -113,7 +92,7 @@ TEST_F(AiPaths, MissingDisabledOrUnprovidedModelsAreExplained) {
   EXPECT_EQ(none.message(),
             "请在模型配置页面添加模型“gpt-4o-mini”，或为这个对话选择一个已配置的模型");
 
-  const int64_t model_id = add_model(alice, "gpt-4o-mini");
+  const int64_t model_id = add_fake_model(service, alice, "gpt-4o-mini");
   EXPECT_EQ(send(alice, chat_id, "你好").message(),
             "模型“gpt-4o-mini”没有可用的服务商，请在模型配置页面为它选择服务商");
   add_provider(alice);
@@ -127,7 +106,7 @@ TEST_F(AiPaths, MissingDisabledOrUnprovidedModelsAreExplained) {
 
 TEST_F(AiPaths, StringOnlyProvidersReceiveText) {
   add_provider(alice, 0);
-  add_model(alice, "gpt-4o-mini");
+  add_fake_model(service, alice, "gpt-4o-mini");
   vendor.accept_strings_only(true);
   const Reply reply = send(alice, add_chat(alice), "只收文本");
   ASSERT_EQ(reply.status(), 200) << reply.text;

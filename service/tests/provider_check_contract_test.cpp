@@ -119,15 +119,6 @@ class ProviderCheck : public ::testing::Test {
   Reply check(const json& body, const std::string& token) {
     return service.post(kChat + "check_provider", body, token);
   }
-  int64_t add_provider(const std::string& token, const std::string& baseurl,
-                       const std::string& key) {
-    const Reply reply = service.post(
-        kChat + "create_provider",
-        {{"provider", "fake"}, {"provider_name", "Fake"}, {"key", key}, {"baseurl", baseurl}},
-        token);
-    EXPECT_EQ(reply.status(), 200) << reply.text;
-    return reply.body.value("provider_id", int64_t{0});
-  }
 
   ModelsVendor vendor;
   TestService service;
@@ -198,7 +189,9 @@ TEST_F(ProviderCheck, EachFailureIsOneSentenceNamingWhatIsWrong) {
 }
 
 TEST_F(ProviderCheck, AStoredProviderIsCheckedWithItsOwnKeyUnlessTheFormGivesAnother) {
-  const int64_t id = add_provider(alice, vendor.base_url(), "sk-stored");
+  FakeProvider stored;
+  stored.key = "sk-stored";
+  const int64_t id = add_fake_provider(service, alice, vendor.base_url(), stored);
   ASSERT_EQ(check({{"provider_id", id}}, alice).body["Outcome"], "works");
   EXPECT_EQ(vendor.authorization(), "Bearer sk-stored");
 

@@ -126,4 +126,33 @@ int64_t TestService::user_id_of(const std::string& token) {
   return profile.body.is_object() ? profile.body["UserProfile"].value("userid", int64_t{0}) : 0;
 }
 
+int64_t add_fake_provider(TestService& service, const std::string& token,
+                          const std::string& baseurl, const FakeProvider& fields) {
+  const Reply reply = service.post("/api/vip/lumo_chat/create_provider",
+                                   json{{"provider", "fake"},
+                                        {"provider_name", "Fake"},
+                                        {"key", fields.key},
+                                        {"secret", ""},
+                                        {"baseurl", baseurl},
+                                        {"organization", fields.organization},
+                                        {"project", fields.project},
+                                        {"IsContentArray", fields.content_array},
+                                        {"provider_icon", ""}},
+                                   token);
+  EXPECT_EQ(reply.status(), 200) << reply.text;
+  return reply.body.value("provider_id", int64_t{0});
+}
+
+int64_t add_fake_model(TestService& service, const std::string& token, const std::string& label,
+                       const std::string& type) {
+  const Reply reply = service.post("/api/vip/lumo_chat/create_model",
+                                   json{{"model_label", label},
+                                        {"model_value", label + "-vendor"},
+                                        {"model_type", type},
+                                        {"model_provider", "fake"}},
+                                   token);
+  EXPECT_EQ(reply.status(), 200) << reply.text;
+  return reply.body.value("model_id", int64_t{0});
+}
+
 }  // namespace tessaro::service::testing

@@ -110,4 +110,19 @@ class TestService {
 
 std::filesystem::path make_temp_dir(const std::string& stem);
 
+// A provider with the identifier "fake" at `baseurl` (a fake vendor's), made through the model
+// paths with the settings page's fields. A refusal fails the test.
+struct FakeProvider {
+  std::string key = "sk-alice-0123456789";
+  std::string organization;
+  std::string project;
+  int content_array = 1;  // IsContentArray
+};
+// The provider's id.
+int64_t add_fake_provider(TestService& service, const std::string& token,
+                          const std::string& baseurl, const FakeProvider& fields = {});
+// A model labelled `label` on that provider, `label`-vendor at the vendor; its id.
+int64_t add_fake_model(TestService& service, const std::string& token, const std::string& label,
+                       const std::string& type = "openai");
+
 }  // namespace tessaro::service::testing
