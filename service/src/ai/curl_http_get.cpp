@@ -27,12 +27,12 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
 }  // namespace
 
 HttpGetResult http_get(const HttpGetRequest& request) {
-  HttpGetResult result;
   Exchange exchange;
   exchange.guard.private_network_allowed = request.private_network_allowed;
   exchange.max_bytes = request.max_reply_bytes;
   const CurlHandle curl = new_curl_handle();
   if (!curl) {
+    HttpGetResult result;
     result.transport = HttpGetResult::Transport::failed;
     result.transport_detail = "libcurl could not start";
     return result;
@@ -59,19 +59,11 @@ HttpGetResult http_get(const HttpGetRequest& request) {
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
 
   const CURLcode code = curl_easy_perform(handle);
-  if (code != CURLE_OK) {
-    result.transport = transport_failure(code);
-    result.transport_detail = error[0] != '\0' ? error : curl_easy_strerror(code);
-    if (exchange.too_large) result.transport_detail = "reply too large";
-    if (exchange.guard.refused) {
-      result.transport = HttpGetResult::Transport::address_refused;
-      result.refused_address = exchange.guard.refused->first;
-      result.refused_kind = exchange.guard.refused->second;
-    }
-    return result;
+  HttpGetResult result =
+      transfer_result(handle, code, error, exchange.guard, std::move(exchange.body));
+  if (exchange.too_large && result.transport != HttpGetResult::Transport::address_refused) {
+    result.transport_detail = "reply too large";
   }
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
-  result.body = std::move(exchange.body);
   return result;
 }
 

@@ -68,10 +68,10 @@ int watch_pace(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 HttpPostResult http_post(const HttpPostRequest& request) {
-  HttpPostResult result;
   Exchange exchange(request);
   const CurlHandle curl = new_curl_handle();
   if (!curl) {
+    HttpPostResult result;
     result.transport = HttpPostResult::Transport::failed;
     result.transport_detail = "libcurl could not start";
     return result;
@@ -108,26 +108,19 @@ HttpPostResult http_post(const HttpPostRequest& request) {
 
   const CURLcode code = curl_easy_perform(handle);
   if (code != CURLE_OK && exchange.reader_stopped) {
+    HttpPostResult result;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
     return result;
   }
-  if (code != CURLE_OK) {
-    result.transport = transport_failure(code);
-    result.transport_detail = error[0] != '\0' ? error : curl_easy_strerror(code);
+  HttpPostResult result =
+      transfer_result(handle, code, error, exchange.guard, std::move(exchange.body));
+  if (result.transport != HttpPostResult::Transport::address_refused) {
     if (exchange.cut_off_slow) result.transport = HttpPostResult::Transport::too_slow;
     if (exchange.cut_off_idle) {
       result.transport = HttpPostResult::Transport::timed_out;
       result.transport_detail = "idle";
     }
-    if (exchange.guard.refused) {
-      result.transport = HttpPostResult::Transport::address_refused;
-      result.refused_address = exchange.guard.refused->first;
-      result.refused_kind = exchange.guard.refused->second;
-    }
-    return result;
   }
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
-  result.body = std::move(exchange.body);
   return result;
 }
 

@@ -24,6 +24,26 @@ curl_socket_t open_socket(void* target, curlsocktype purpose, curl_sockaddr* add
   return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
+HttpPostResult::Transport transport_failure(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpPostResult::Transport::timed_out;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return HttpPostResult::Transport::unreachable;
+    default:
+      return HttpPostResult::Transport::failed;
+  }
+}
+
 }  // namespace
 
 CurlHandle new_curl_handle() {
@@ -45,24 +65,22 @@ void guard_addresses(CURL* handle, AddressGuard& guard) {
   curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &guard);
 }
 
-HttpPostResult::Transport transport_failure(CURLcode code) {
-  switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-      return HttpPostResult::Transport::timed_out;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-      return HttpPostResult::Transport::unreachable;
-    default:
-      return HttpPostResult::Transport::failed;
+HttpPostResult transfer_result(CURL* handle, CURLcode code, const char* error,
+                               const AddressGuard& guard, std::string body) {
+  HttpPostResult result;
+  if (code == CURLE_OK) {
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
+    result.body = std::move(body);
+    return result;
   }
+  result.transport = transport_failure(code);
+  result.transport_detail = error[0] != '\0' ? error : curl_easy_strerror(code);
+  if (guard.refused) {
+    result.transport = HttpPostResult::Transport::address_refused;
+    result.refused_address = guard.refused->first;
+    result.refused_kind = guard.refused->second;
+  }
+  return result;
 }
 
 }  // namespace tessaro::service::ai

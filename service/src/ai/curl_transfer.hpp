@@ -45,7 +45,10 @@ struct AddressGuard {
 // Installs the guard on the handle; the guard must outlive the transfer.
 void guard_addresses(CURL* handle, AddressGuard& guard);
 
-// How a failed transfer reads to the caller: time-out, unreachable or another failure.
-HttpPostResult::Transport transport_failure(CURLcode code);
+// What curl_easy_perform's `code` means for the caller: the status and `body` of a reply that
+// arrived, or how the transfer failed (time-out, unreachable, another failure, told in `error`,
+// the handle's error buffer), an address the guard refused before any other cause.
+HttpPostResult transfer_result(CURL* handle, CURLcode code, const char* error,
+                               const AddressGuard& guard, std::string body);
 
 }  // namespace tessaro::service::ai
