@@ -35,8 +35,8 @@ export function MediaFigure({
   const collapsed = useEditorSelector((e) => !!e.selection && e.api.isCollapsed(), []);
   const figureRef = useRef<HTMLElement>(null);
   const [live, setLive] = useState<number | null>(null);
-  const align = ((element.align as string | undefined) ?? 'center') as Align;
-  const alignOf = (a: string): Align => (a === 'left' || a === 'right' ? a : 'center');
+  const align: Align =
+    element.align === 'left' || element.align === 'right' ? element.align : 'center';
   const width = live ?? (element.width as number | undefined);
 
   const onResize = ({
@@ -55,7 +55,7 @@ export function MediaFigure({
       initial: initialSize,
       delta,
       side: direction === 'left' ? 'left' : 'right',
-      align: alignOf(align),
+      align,
       limits: widthLimits(kind, page),
     });
     if (!finished) {
