@@ -4,13 +4,8 @@ import { showCaption } from '@platejs/caption/react';
 import { useEditorRef, type PlateEditor } from 'platejs/react';
 import { Popup } from '../menus/Popup';
 import { newElementId } from '../documentFormat';
+import { ALIGN } from '../menus/blockActions';
 import { editedAddress } from './mediaAddress';
-
-const ALIGN = [
-  ['left', 'Left'],
-  ['center', 'Center'],
-  ['right', 'Right'],
-] as const;
 
 /** The caption field is tied to the block's id; a block loaded without one gets it first. */
 function showCaptionOf(editor: PlateEditor, element: TElement) {

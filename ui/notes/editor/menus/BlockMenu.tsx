@@ -6,6 +6,7 @@ import { selectBlocks, selectedBlockPaths } from '../selection/blockChoice';
 import { askAIAfterMenu } from '../ai/entryPoints';
 import { Popup } from './Popup';
 import {
+  ALIGN,
   alignBlocks,
   deleteBlocks,
   duplicateBlocks,
@@ -19,12 +20,6 @@ const TURN_INTO = [
   ['h2', 'Heading 2'],
   ['h3', 'Heading 3'],
   ['blockquote', 'Blockquote'],
-] as const;
-
-const ALIGN = [
-  ['left', 'Left'],
-  ['center', 'Center'],
-  ['right', 'Right'],
 ] as const;
 
 export interface BlockMenuState {

@@ -44,6 +44,13 @@ export function shiftIndent(editor: SlateEditor, paths: Path[], delta: 1 | -1) {
   }
 }
 
+/** The alignments a block can take, with their labels. */
+export const ALIGN = [
+  ['left', 'Left'],
+  ['center', 'Center'],
+  ['right', 'Right'],
+] as const;
+
 export function alignBlocks(
   editor: SlateEditor,
   paths: Path[],
