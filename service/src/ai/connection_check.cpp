@@ -4,6 +4,8 @@
 #include <optional>
 #include <set>
 
+#include "ai/openai_client.hpp"
+
 namespace tessaro::service::ai {
 namespace {
 
@@ -49,6 +51,11 @@ std::optional<std::vector<std::string>> model_ids(const std::string& body) {
     if (!text.empty() && seen.insert(text).second) ids.push_back(text);
   }
   return ids;
+}
+
+// The vendor's own words only when they are short JSON text, never a page's markup.
+std::string short_vendor_message(const std::string& body) {
+  return error_message(json::parse(body, nullptr, false)).value_or("").substr(0, 200);
 }
 
 }  // namespace
@@ -99,16 +106,7 @@ ConnectionCheck judge_models_reply(long status, const std::string& body, const s
     error.kind = VendorError::Kind::key_refused;
     error.http_status = status;
     error.host = host;
-    // The vendor's own words only when they are short JSON text, never a page's markup.
-    const json parsed = json::parse(body, nullptr, false);
-    if (parsed.is_object() && parsed.contains("error")) {
-      const json& inner = parsed["error"];
-      if (inner.is_object() && inner.contains("message") && inner["message"].is_string()) {
-        error.detail = inner["message"].get<std::string>().substr(0, 200);
-      } else if (inner.is_string()) {
-        error.detail = inner.get<std::string>().substr(0, 200);
-      }
-    }
+    error.detail = short_vendor_message(body);
     return judge_failure(error);
   }
   if (status >= 200 && status < 300) {
@@ -129,11 +127,7 @@ ConnectionCheck judge_models_reply(long status, const std::string& body, const s
   error.kind = VendorError::Kind::vendor_error;
   error.http_status = status;
   error.host = host;
-  const json parsed = json::parse(body, nullptr, false);
-  if (parsed.is_object() && parsed.contains("error") && parsed["error"].is_object() &&
-      parsed["error"].contains("message") && parsed["error"]["message"].is_string()) {
-    error.detail = parsed["error"]["message"].get<std::string>().substr(0, 200);
-  }
+  error.detail = short_vendor_message(body);
   return with(Outcome::vendor_error, describe(error));
 }
 

@@ -14,14 +14,8 @@ using nlohmann::json;
 std::string vendor_message(const std::string& body) {
   const json parsed = json::parse(body, nullptr, false);
   if (parsed.is_discarded()) return body.empty() ? "回复为空" : "回复不是 JSON";
+  if (auto message = error_message(parsed)) return *message;
   if (parsed.is_object()) {
-    const auto error = parsed.find("error");
-    if (error != parsed.end()) {
-      if (error->is_object() && error->contains("message") && (*error)["message"].is_string()) {
-        return (*error)["message"].get<std::string>();
-      }
-      if (error->is_string()) return error->get<std::string>();
-    }
     for (const char* name : {"message", "detail", "msg"}) {
       if (parsed.contains(name) && parsed[name].is_string()) return parsed[name].get<std::string>();
     }
@@ -174,6 +168,17 @@ json completion_request(const VendorEndpoint& endpoint, const std::string& model
   json request = {{"model", model}, {"messages", std::move(list)}, {"stream", options.stream}};
   if (options.max_tokens) request["max_tokens"] = *options.max_tokens;
   return request;
+}
+
+std::optional<std::string> error_message(const json& reply) {
+  if (!reply.is_object()) return std::nullopt;
+  const auto error = reply.find("error");
+  if (error == reply.end()) return std::nullopt;
+  if (error->is_object() && error->contains("message") && (*error)["message"].is_string()) {
+    return (*error)["message"].get<std::string>();
+  }
+  if (error->is_string()) return error->get<std::string>();
+  return std::nullopt;
 }
 
 std::variant<Completion, VendorError> read_completion(const std::string& body) {

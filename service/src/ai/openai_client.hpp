@@ -42,6 +42,10 @@ nlohmann::json completion_request(const VendorEndpoint& endpoint, const std::str
 // The answer in a completion reply, or a bad_reply error.
 std::variant<Completion, VendorError> read_completion(const std::string& body);
 
+// The vendor's message in a reply's `error` member (`{"error":{"message":…}}` or
+// `{"error":"…"}`), if it has one.
+std::optional<std::string> error_message(const nlohmann::json& reply);
+
 std::variant<Completion, VendorError> complete_chat(const VendorEndpoint& endpoint,
                                                     const std::string& model,
                                                     const std::vector<ChatMessage>& messages,

@@ -75,13 +75,9 @@ void SseReader::take_line(std::string_view line, std::vector<std::string>& event
 std::variant<StreamChunk, VendorError> read_stream_chunk(const std::string& data) {
   const json chunk = json::parse(data, nullptr, false);
   if (!chunk.is_object()) return bad_stream("事件不是 JSON 对象");
-  if (const auto error = chunk.find("error"); error != chunk.end()) {
+  if (chunk.contains("error")) {
     VendorError failure;
-    if (error->is_object() && error->contains("message") && (*error)["message"].is_string()) {
-      failure.detail = (*error)["message"].get<std::string>();
-    } else if (error->is_string()) {
-      failure.detail = error->get<std::string>();
-    }
+    failure.detail = error_message(chunk).value_or("");
     return failure;
   }
   StreamChunk read;

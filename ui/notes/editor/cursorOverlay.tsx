@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
 import { RangeApi, TextApi, type TRange } from 'platejs';
 import { createPlatePlugin, PlateLeaf, type PlateLeafProps } from 'platejs/react';
+import { editableOf } from './menus/editableFocus';
 
 function OverlayLeaf(props: PlateLeafProps) {
   return (
@@ -21,12 +22,7 @@ export const CursorOverlayPlugin = createPlatePlugin({
   // The page's own focus events, so that every way of leaving the text counts.
   useHooks: ({ editor, setOption }) => {
     useEffect(() => {
-      let el: HTMLElement | null = null;
-      try {
-        el = editor.api.toDOMNode(editor) ?? null;
-      } catch {
-        el = null;
-      }
+      const el = editableOf(editor);
       if (!el) return;
       const blurred = () => {
         const { selection } = editor;

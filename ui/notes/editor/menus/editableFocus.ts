@@ -2,7 +2,7 @@ import { useCallback, useSyncExternalStore } from 'react';
 import type { SlateEditor } from 'platejs';
 
 /** The editor's own editable element, or null before it is shown. */
-function editableOf(editor: SlateEditor): HTMLElement | null {
+export function editableOf(editor: SlateEditor): HTMLElement | null {
   try {
     return editor.api.toDOMNode(editor) ?? null;
   } catch {
