@@ -173,6 +173,11 @@ export class Session {
     await this.call('POST', '/timeouts', { pageLoad: ms });
   }
 
+  /** What the web view shows, as PNG bytes. */
+  async screenshot(): Promise<Buffer> {
+    return Buffer.from(await this.call('GET', '/screenshot'), 'base64');
+  }
+
   windowRect(): Promise<{ x: number; y: number; width: number; height: number }> {
     return this.call('GET', '/window/rect');
   }
