@@ -69,7 +69,7 @@ TEST_F(ConversationStoreTest, AnotherUsersConversationIsAbsentAndStaysUnchanged)
   EXPECT_FALSE(store->remove(2, id));
   EXPECT_TRUE(store->messages(1, id)->empty());
   EXPECT_EQ(store->find(1, id)->title, "一号的");
-  EXPECT_TRUE(store->user_messages(2).empty());
+  EXPECT_TRUE(store->all_messages(2).empty());
 }
 
 }  // namespace

@@ -56,8 +56,9 @@ struct AppendedMessage {
   int64_t idx = 0;
 };
 
-// A message of any of the user's conversations, for searching them.
-struct UserMessage {
+// A message of any role (user or assistant) with the conversation it belongs to, across all of
+// one user's conversations.
+struct ConversationMessage {
   int64_t conversation_id = 0;
   int64_t message_id = 0;
   std::string role;
@@ -121,7 +122,7 @@ class ConversationStore {
   virtual bool set_collapsed(int64_t user_id, int64_t message_id, bool collapsed) = 0;
 
   // Every message of every conversation of the user, oldest conversation first.
-  virtual std::vector<UserMessage> user_messages(int64_t user_id) = 0;
+  virtual std::vector<ConversationMessage> all_messages(int64_t user_id) = 0;
 };
 
 std::unique_ptr<ConversationStore> make_sqlite_conversation_store(storage::Database& database);

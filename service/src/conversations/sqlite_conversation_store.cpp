@@ -164,17 +164,17 @@ class SqliteConversationStore final : public ConversationStore {
         collapsed ? 1 : 0, message_id, user_id);
   }
 
-  std::vector<UserMessage> user_messages(int64_t user_id) override {
+  std::vector<ConversationMessage> all_messages(int64_t user_id) override {
     return m_db.read([&](Transaction& tx) {
       auto rows = tx.prepare(
           "SELECT m.conversation_id, m.id, m.role, m.content, m.html FROM messages m "
           "JOIN conversations c ON c.id = m.conversation_id WHERE c.user_id = ? "
           "ORDER BY c.id, m.idx");
       rows.bind_all(user_id);
-      std::vector<UserMessage> found;
+      std::vector<ConversationMessage> found;
       while (rows.step()) {
-        found.push_back(UserMessage{rows.integer(0), rows.integer(1), rows.text(2), rows.text(3),
-                                    rows.text(4)});
+        found.push_back(ConversationMessage{rows.integer(0), rows.integer(1), rows.text(2),
+                                            rows.text(3), rows.text(4)});
       }
       return found;
     });
