@@ -11,6 +11,7 @@ PACKAGES=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev libpoppler-cpp-dev
   libgtest-dev libgmock-dev
   webkit2gtk-driver xvfb xauth openbox wmctrl chromium fonts-noto-cjk
+  desktop-file-utils
   nodejs npm
 )
 
