@@ -1,8 +1,8 @@
 import { createRoot } from 'react-dom/client';
 import { Provider } from 'react-redux';
 import { BrowserRouter } from 'react-router-dom';
-import App from './core/App';
-import { makeStore } from './core/store';
+import App from './app/App';
+import { makeStore } from './app/store';
 import './styles.css';
 
 const store = makeStore();

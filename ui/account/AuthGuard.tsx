@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import { Navigate } from 'react-router-dom';
-import { useAppSelector } from './hooks';
-import Loading from './Loading';
+import { useAppSelector } from '../core/hooks';
+import Loading from '../core/Loading';
 
 /** Lets the main route open only for a signed-in user. */
 export default function AuthGuard({ children }: { children: ReactNode }) {

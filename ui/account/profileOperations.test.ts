@@ -1,6 +1,6 @@
 import toast from 'react-hot-toast';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { makeStore } from '../core/store';
+import { makeStore } from '../app/store';
 import { initialModelState } from '../models/modelSlice';
 import { initialProviderState } from '../models/providerSlice';
 import { fakeWrapperService } from '../test/fakeService';

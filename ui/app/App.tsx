@@ -1,15 +1,16 @@
 import { lazy, Suspense, useEffect, useMemo, useRef } from 'react';
 import { Route, Routes } from 'react-router-dom';
 import { loadUserInfoFromStorage } from '../account/userSlice';
-import AuthGuard from './AuthGuard';
-import { followCloseRequests } from './closeRequests';
-import { highlighter } from './highlighter';
-import { useAppDispatch, useAppSelector } from './hooks';
-import Loading from './Loading';
-import MainLayout from './MainLayout';
-import { MathJaxProvider } from './MathJaxContext';
-import TitleBar from './TitleBar';
-import { createWindowControlHandlers } from './windowControls';
+import AuthGuard from '../account/AuthGuard';
+import { followCloseRequests } from '../core/closeRequests';
+import { highlighter } from '../core/highlighter';
+import { useAppDispatch, useAppSelector } from '../core/hooks';
+import Loading from '../core/Loading';
+import MainLayout from '../core/MainLayout';
+import { MathJaxProvider } from '../core/MathJaxContext';
+import TitleBar from '../core/TitleBar';
+import { createWindowControlHandlers } from '../core/windowControls';
+import './sections';
 
 const LoginPage = lazy(() => import('../account/LoginPage'));
 

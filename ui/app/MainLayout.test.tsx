@@ -2,16 +2,23 @@ import { act, fireEvent, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderWithProviders } from '../test/renderWithProviders';
-import MainLayout from './MainLayout';
+import MainLayout from '../core/MainLayout';
 import { fakeWrapperService } from '../test/fakeService';
-import { closeTab, initialUiState, setIsDragging, type TabEntry, type UiState } from './uiSlice';
+import {
+  closeTab,
+  initialUiState,
+  setIsDragging,
+  type TabEntry,
+  type UiState,
+} from '../core/uiSlice';
+import './sections';
 
 const ops = vi.hoisted(() => ({
   loadLists: vi.fn(),
   loadItem: vi.fn(),
   createItem: vi.fn(),
 }));
-vi.mock('./sectionOperations', () => ({ sectionOperations: ops, registerSection: vi.fn() }));
+vi.mock('../core/sectionOperations', () => ({ sectionOperations: ops, registerSection: vi.fn() }));
 // The block editor is the notes' own business; a light stand-in keeps these tests on the frame.
 vi.mock('../notes/editor/DocumentEditor', () => ({
   default: ({ viewId }: { viewId: string }) => <div data-testid="editor-double">{viewId}</div>,

@@ -4,7 +4,6 @@ import toast, { Toaster } from 'react-hot-toast';
 import { useAppDispatch, useAppSelector } from '../core/hooks';
 import { getModelTypeList } from '../models/modelTypeSlice';
 import './chat.css';
-import './chatSection';
 import { loadChatHistory, loadFavoriteChats, performSearch } from './chatOperations';
 import { openModelDialog, setHighlightedMessageIds, setSearchResults } from './chatSlice';
 import Composer from './composer/Composer';

@@ -1,6 +1,6 @@
 import toast from 'react-hot-toast';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { makeStore } from '../core/store';
+import { makeStore } from '../app/store';
 import { initialUiState, type TabEntry } from '../core/uiSlice';
 import {
   handleCreateChat,

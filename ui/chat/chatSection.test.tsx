@@ -1,7 +1,7 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { sectionOperations } from '../core/sectionOperations';
-import { makeStore } from '../core/store';
+import { makeStore } from '../app/store';
 import TabBar from '../core/TabBar';
 import { initialUiState, type TabEntry } from '../core/uiSlice';
 import { fakeWrapperService } from '../test/fakeService';

@@ -1,9 +1,11 @@
 import { registerSection } from '../core/sectionOperations';
+import { registerSectionPage } from '../core/sectionPages';
 import { registerTabIcon } from '../core/tabIcons';
+import ChatPage from './ChatPage';
 import { handleCreateChat, loadChatHistory, loadFavoriteChats, selectChat } from './chatOperations';
 import ChatTabIcon from './ChatTabIcon';
 
-// What the frame starts for the conversations and how their tabs look. Runs once, when the
+// What the frame starts for the conversations, their page and how their tabs look. Runs once, when the
 // chat section's module is first loaded.
 
 registerSection('ai', {
@@ -20,4 +22,5 @@ registerSection('ai', {
   },
 });
 
+registerSectionPage('ai', ChatPage);
 registerTabIcon('ai', ChatTabIcon);

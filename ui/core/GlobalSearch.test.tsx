@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { initialUserState } from '../account/userSlice';
 import { fakeWrapperService } from '../test/fakeService';
 import { renderWithProviders } from '../test/renderWithProviders';
-import App from './App';
+import App from '../app/App';
 import { initialUiState } from './uiSlice';
 
 vi.mock('./sectionOperations', () => ({

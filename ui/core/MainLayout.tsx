@@ -1,31 +1,16 @@
 import { useEffect, useRef, useState } from 'react';
-import SettingsSection from '../account/SettingsSection';
-import ChatPage from '../chat/ChatPage';
 import GlobalSearch from './GlobalSearch';
 import { useAppDispatch, useAppSelector, useAppStore } from './hooks';
-import NotesArea from '../notes/NotesArea';
 import SectionRail from './SectionRail';
 import { recordOrRestore } from './sections';
 import { sectionOperations } from './sectionOperations';
+import { SectionPage } from './sectionPages';
 import { ThemeProvider } from './theme';
-import { setIsDragging, setSidebarWidth, type Section } from './uiSlice';
+import { setIsDragging, setSidebarWidth } from './uiSlice';
 
 // Sidebar widths a drag may set, exclusive.
 const MIN_SIDEBAR = 200;
 const MAX_SIDEBAR = 600;
-
-function SectionContent({ section }: { section: Section }) {
-  switch (section) {
-    case 'ai':
-      return <ChatPage />;
-    case 'notes':
-      return <NotesArea />;
-    case 'settings':
-      return <SettingsSection />;
-    default:
-      return null;
-  }
-}
 
 /** Control+F (Command+F) toggles the search box; the browser's own find stays out. */
 function useSearchShortcut(toggle: () => void) {
@@ -102,7 +87,7 @@ export default function MainLayout() {
       >
         {!isSidebarCollapsed && <SectionRail />}
         {searchOpen && <GlobalSearch inputRef={searchField} />}
-        <SectionContent section={activeSection} />
+        <SectionPage section={activeSection} />
       </div>
     </ThemeProvider>
   );

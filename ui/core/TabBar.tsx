@@ -8,7 +8,6 @@ import {
   closeTab,
   setActiveSection,
   setActiveViewId,
-  setSelectedViewId,
   toggleSidebar,
   type TabEntry,
 } from './uiSlice';
@@ -28,7 +27,6 @@ export default function TabBar() {
   const tabs = useAppSelector((state) => state.ui.openTabs);
   const activeViewId = useAppSelector((state) => state.ui.activeViewId);
   const collapsed = useAppSelector((state) => state.ui.isSidebarCollapsed);
-  const contentsById = useAppSelector((state) => state.note.contentsById);
   const [menu, setMenu] = useState<TabMenuPlace | null>(null);
   const [overflowing, setOverflowing] = useState(false);
   const row = useRef<HTMLDivElement>(null);
@@ -47,14 +45,8 @@ export default function TabBar() {
 
   const open = (tab: TabEntry) => {
     dispatch(setActiveViewId(tab.id));
-    if (tab.type === 'notes') {
-      dispatch(setSelectedViewId(tab.id));
-      if (!contentsById[String(tab.id)]) sectionOperations.loadItem(dispatch, 'notes', tab.id);
-      dispatch(setActiveSection('notes'));
-    } else {
-      dispatch(setActiveSection('ai'));
-      sectionOperations.loadItem(dispatch, 'ai', tab.id);
-    }
+    dispatch(setActiveSection(tab.type));
+    sectionOperations.loadItem(dispatch, tab.type, tab.id);
   };
 
   return (

@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { useMemo } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderWithProviders } from '../test/renderWithProviders';
-import type { RootState } from './store';
+import type { RootState } from './storeTypes';
 import { useAppDispatch, useAppSelector } from './hooks';
 import { registerTabIcon } from './tabIcons';
 import TitleBar from './TitleBar';
@@ -137,21 +137,18 @@ describe('window buttons', () => {
 });
 
 describe('tabs', () => {
-  it('a notes tab already loaded opens without a content request', async () => {
-    const { store } = renderFrame(
-      { activeSection: 'ai', openTabs: [tab(4, 'notes'), tab(5, 'notes')] },
-      { note: { privatePages: [], favorites: [], contentsById: { '4': [{ type: 'p' }] } } },
-    );
-    await userEvent.click(screen.getByRole('tab', { name: /标题 4/ }));
-    expect(ops.loadItem).not.toHaveBeenCalled();
-    expect(store.getState().ui).toMatchObject({
-      activeViewId: 4,
-      selectedViewId: 4,
-      activeSection: 'notes',
+  it("a tab picks its section and hands the tab's item to that section, each time", async () => {
+    const { store } = renderFrame({
+      activeSection: 'ai',
+      openTabs: [tab(4, 'notes'), tab('c', 'ai')],
     });
-    await userEvent.click(screen.getByRole('tab', { name: /标题 5/ }));
-    expect(ops.loadItem).toHaveBeenCalledWith(expect.any(Function), 'notes', 5);
-    expect(screen.getByRole('tab', { name: /标题 5/ })).toHaveAttribute('aria-selected', 'true');
+    await userEvent.click(screen.getByRole('tab', { name: /标题 4/ }));
+    expect(ops.loadItem).toHaveBeenLastCalledWith(expect.any(Function), 'notes', 4);
+    expect(store.getState().ui).toMatchObject({ activeViewId: 4, activeSection: 'notes' });
+    expect(screen.getByRole('tab', { name: /标题 4/ })).toHaveAttribute('aria-selected', 'true');
+    await userEvent.click(screen.getByRole('tab', { name: /标题 c/ }));
+    expect(ops.loadItem).toHaveBeenLastCalledWith(expect.any(Function), 'ai', 'c');
+    expect(store.getState().ui).toMatchObject({ activeViewId: 'c', activeSection: 'ai' });
   });
 
   it('an ai tab always opens its conversation', async () => {

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { CLOSE_REQUESTED_EVENT, followCloseRequests } from './closeRequests';
 import type { HostBridge } from './host';
 import { beforeLeaving } from './leaving';
-import { makeStore } from './store';
+import { makeStore } from '../app/store';
 import { createWindowControlHandlers } from './windowControls';
 
 afterEach(() => {

@@ -1,4 +1,4 @@
-import type { AppDispatch } from './store';
+import type { AppDispatch } from './storeTypes';
 import type { Section, TabId } from './uiSlice';
 
 // The sections' own operations that the frame starts: list loads, bringing a tab's item back,
@@ -8,7 +8,7 @@ import type { Section, TabId } from './uiSlice';
 export interface SectionHooks {
   /** Requests the section's lists again. */
   loadLists(dispatch: AppDispatch): void;
-  /** Loads the item of one of the section's tabs. */
+  /** Brings back the item of one of the section's tabs when the user picks the tab. */
   loadItem(dispatch: AppDispatch, id: TabId): void;
   /** Starts a new item with its defaults, for sections that make one from the tab bar. */
   createItem?(dispatch: AppDispatch): void;

@@ -1,32 +1,20 @@
-import { combineReducers, configureStore } from '@reduxjs/toolkit';
-import userReducer from '../account/userSlice';
-import chatReducer from '../chat/chatSlice';
-import modelReducer from '../models/modelSlice';
-import modelTypeReducer from '../models/modelTypeSlice';
-import providerReducer from '../models/providerSlice';
-import noteReducer from '../notes/noteSlice';
-import proxyReducer from './proxySlice';
-import searchReducer from './searchSlice';
-import uiReducer from './uiSlice';
+import type { Dispatch, Store, ThunkDispatch, UnknownAction } from '@reduxjs/toolkit';
+import type { ProxyState } from './proxySlice';
+import type { SearchState } from './searchSlice';
+import type { UiState } from './uiSlice';
 
-const rootReducer = combineReducers({
-  user: userReducer,
-  ui: uiReducer,
-  chat: chatReducer,
-  note: noteReducer,
-  search: searchReducer,
-  model: modelReducer,
-  provider: providerReducer,
-  modelType: modelTypeReducer,
-  proxy: proxyReducer,
-});
-
-export type RootState = ReturnType<typeof rootReducer>;
-
-/** One store per document; tests pass a partial state to start from. */
-export function makeStore(preloadedState?: Partial<RootState>) {
-  return configureStore({ reducer: rootReducer, preloadedState, devTools: false });
+/**
+ * The whole store's state. The frame's own slices are named here; the application that
+ * assembles the store adds the features' slices to this interface, so the frame and the
+ * features read one typed state without the frame importing any feature.
+ */
+export interface RootState {
+  ui: UiState;
+  search: SearchState;
+  proxy: ProxyState;
 }
 
-export type AppStore = ReturnType<typeof makeStore>;
-export type AppDispatch = AppStore['dispatch'];
+export type AppDispatch = ThunkDispatch<RootState, undefined, UnknownAction> &
+  Dispatch<UnknownAction>;
+
+export type AppStore = Omit<Store<RootState>, 'dispatch'> & { dispatch: AppDispatch };

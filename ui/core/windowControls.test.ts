@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { makeStore } from './store';
+import { makeStore } from '../app/store';
 import { setIsMaximized } from './uiSlice';
 import { createWindowControlHandlers } from './windowControls';
 

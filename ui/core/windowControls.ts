@@ -1,6 +1,6 @@
 import { windowControls } from './host';
 import { finishBeforeLeaving } from './leaving';
-import type { AppDispatch } from './store';
+import type { AppDispatch } from './storeTypes';
 import { setIsMaximized } from './uiSlice';
 
 export interface WindowControlHandlers {

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { makeStore, type AppStore } from '../core/store';
+import type { AppStore } from '../core/storeTypes';
+import { makeStore } from '../app/store';
 import { fakeWrapperService } from '../test/fakeService';
 import {
   createModel,

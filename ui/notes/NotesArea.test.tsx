@@ -3,11 +3,12 @@ import userEvent from '@testing-library/user-event';
 import toast from 'react-hot-toast';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sectionOperations } from '../core/sectionOperations';
-import { makeStore } from '../core/store';
+import { makeStore } from '../app/store';
 import { initialUiState, type TabEntry, type UiState } from '../core/uiSlice';
 import { fakeWrapperService } from '../test/fakeService';
 import { renderWithProviders } from '../test/renderWithProviders';
 import NotesArea, { NO_DOCUMENT_TEXT } from './NotesArea';
+import './notesSection';
 import { initialNoteState, type NoteState } from './noteSlice';
 import type { PageEntry } from './noteTypes';
 import { documentSaves } from './saving/documentSaves';
@@ -285,6 +286,19 @@ describe('what the frame starts for the notes section', () => {
       ['open_view', { view_id: 'v7' }],
     ]);
     await waitFor(() => expect(store.getState().note.contentsById.v7).toEqual(stored));
+  });
+
+  it('a tab of a document already held marks it without asking for it again', async () => {
+    const held = [{ type: 'p', children: [{ text: '未存的改动' }] }];
+    const store = makeStore({
+      note: { ...initialNoteState, contentsById: { v7: held } },
+    });
+    sectionOperations.loadItem(store.dispatch, 'notes', 'v7');
+    sectionOperations.loadItem(store.dispatch, 'notes', 'v8');
+    await waitFor(() => expect(store.getState().note.contentsById.v8).toEqual(stored));
+    expect(service.calls.map((c) => c.body)).toEqual([{ view_id: 'v8' }]);
+    expect(store.getState().note.contentsById.v7).toEqual(held);
+    expect(store.getState().ui.selectedViewId).toBe('v8');
   });
 });
 

@@ -1,7 +1,6 @@
 import { lazy, Suspense, useCallback, useEffect } from 'react';
 import { useAppDispatch, useAppSelector } from '../core/hooks';
 import { updateTabContent, type TabEntry } from '../core/uiSlice';
-import './notesSection';
 import { documentSaves } from './saving/documentSaves';
 import NotesSidebar from './sidebar/NotesSidebar';
 

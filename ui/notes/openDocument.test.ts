@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { makeStore } from '../core/store';
+import { makeStore } from '../app/store';
 import { deferred, type Deferred } from '../test/deferred';
 import { fakeWrapperService } from '../test/fakeService';
 import { openDocument } from './openDocument';

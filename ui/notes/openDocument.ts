@@ -1,5 +1,5 @@
 import toast from 'react-hot-toast';
-import type { AppDispatch, RootState } from '../core/store';
+import type { AppDispatch, RootState } from '../core/storeTypes';
 import {
   addTab,
   closeTab,

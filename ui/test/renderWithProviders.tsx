@@ -2,7 +2,8 @@ import { render } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { Provider } from 'react-redux';
 import { MemoryRouter, useLocation } from 'react-router-dom';
-import { makeStore, type RootState } from '../core/store';
+import { makeStore } from '../app/store';
+import type { RootState } from '../core/storeTypes';
 
 /** Records every path the router shows, in order. */
 function PathRecorder({ into }: { into: string[] }) {

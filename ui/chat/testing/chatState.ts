@@ -1,5 +1,5 @@
 import { initialUiState, type TabEntry } from '../../core/uiSlice';
-import type { RootState } from '../../core/store';
+import type { RootState } from '../../core/storeTypes';
 import { initialChatState, type ChatState, type ChatSummary } from '../chatSlice';
 
 // Preloaded store states for the chat components' tests.

@@ -1,7 +1,7 @@
 import toast, { Toaster } from 'react-hot-toast';
 import { vi } from 'vitest';
 import { initialUserState } from '../../account/userSlice';
-import type { RootState } from '../../core/store';
+import type { RootState } from '../../core/storeTypes';
 import { renderWithProviders } from '../../test/renderWithProviders';
 import ProviderConfigPage from '../ProviderConfigPage';
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { finishBeforeLeaving } from '../../core/leaving';
-import { makeStore } from '../../core/store';
+import { makeStore } from '../../app/store';
 import { createWindowControlHandlers } from '../../core/windowControls';
 import { fakeFetch, fakeWrapperService } from '../../test/fakeService';
 import { flushWhenLeaving, sendSaveAsPageEnds } from './documentSaves';
