@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base64.hpp"
+#include "logic/base64.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/asset_table.hpp"
+#include "logic/asset_table.hpp"
 
 // Files compiled into the program by the build (see tools/embed).
 namespace tessaro::generated {

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 
-#include "core/bridge_message.hpp"
-#include "core/drop_payload.hpp"
-#include "core/external_link.hpp"
-#include "core/operations.hpp"
-#include "core/read_file.hpp"
+#include "logic/bridge_message.hpp"
+#include "logic/drop_payload.hpp"
+#include "logic/external_link.hpp"
+#include "logic/operations.hpp"
+#include "logic/read_file.hpp"
 
 namespace tessaro::app {
 

@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "app/app_config.hpp"
-#include "core/background_worker.hpp"
-#include "core/close_gate.hpp"
-#include "core/drop_grants.hpp"
-#include "core/event_registry.hpp"
-#include "core/operations.hpp"
+#include "logic/background_worker.hpp"
+#include "logic/close_gate.hpp"
+#include "logic/drop_grants.hpp"
+#include "logic/event_registry.hpp"
+#include "logic/operations.hpp"
 #include "platform/engine.hpp"
 
 namespace tessaro::app {

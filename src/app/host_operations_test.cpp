@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "core/read_file.hpp"
+#include "logic/read_file.hpp"
 
 namespace {
 

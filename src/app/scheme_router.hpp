@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/asset_table.hpp"
+#include "logic/asset_table.hpp"
 #include "platform/engine.hpp"
 
 namespace tessaro::app {

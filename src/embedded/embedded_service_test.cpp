@@ -44,7 +44,7 @@ class FakeRequest final : public platform::SchemeRequest {
   std::string m_body;
 };
 
-// Answers like the real core: echoes the request, or streams the chunks it is given.
+// Answers like the real service: echoes the request, or streams the chunks it is given.
 class FakeService final : public service::Service {
  public:
   std::vector<std::string> chunks;

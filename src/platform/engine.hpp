@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/result.hpp"
 #include "drop_event.hpp"
+#include "logic/result.hpp"
 
 namespace tessaro::platform {
 

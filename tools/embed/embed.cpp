@@ -72,7 +72,7 @@ std::string cpp_literal(std::string_view bytes) {
 std::string asset_table_source(const std::vector<PackedFile>& files, const std::string& function) {
   std::ostringstream out;
   out << "// Generated from the built interface; do not edit.\n"
-         "#include <span>\n\n#include \"core/asset_table.hpp\"\n\nnamespace {\n\n";
+         "#include <span>\n\n#include \"logic/asset_table.hpp\"\n\nnamespace {\n\n";
   for (size_t i = 0; i < files.size(); ++i)
     out << "const char kData" << i << "[] =\n    " << cpp_literal(files[i].compressed) << ";\n\n";
   if (!files.empty()) {

@@ -1,9 +1,9 @@
 #include <string_view>
 
 #include "compat.hpp"
-#include "core/navigation_rules.hpp"
 #include "drag_drop.hpp"
 #include "engine.hpp"
+#include "logic/navigation_rules.hpp"
 #include "scheme_handler.hpp"
 #include "script_bridge.hpp"
 
