@@ -1,7 +1,7 @@
 #include "app_config.hpp"
 
 #include "app/build_config.hpp"
-#include "app/embedded_files.hpp"
+#include "app/compiled_in_files.hpp"
 
 namespace tessaro::app {
 

@@ -15,7 +15,7 @@ Result<std::string> brotli_decompress(std::string_view compressed, size_t size) 
                                         reinterpret_cast<const uint8_t*>(compressed.data()),
                                         &decoded, reinterpret_cast<uint8_t*>(out.data()));
   if (status != BROTLI_DECODER_RESULT_SUCCESS || decoded != size)
-    return Error{"embedded asset is corrupt"};
+    return Error{"compiled-in asset is corrupt"};
   return out;
 }
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/embedded_files.hpp"
+#include "app/compiled_in_files.hpp"
 #include "embed.hpp"
 
 namespace tessaro::generated {

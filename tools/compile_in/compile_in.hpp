@@ -26,7 +26,7 @@ std::string cpp_literal(std::string_view bytes);
 // `std::span<const tessaro::AssetEntry> tessaro::generated::<function>()`.
 std::string asset_table_source(const std::vector<PackedFile>& files, const std::string& function);
 
-// The generated source of one embedded file: defines
+// The generated source of one compiled-in file: defines
 // `std::string_view tessaro::generated::<function>()`.
 std::string raw_file_source(std::string_view bytes, const std::string& function);
 

@@ -1,12 +1,12 @@
 // Build-time generator: turns the built interface folder (or one file) into C++ source.
-//   tessaro-embed table <folder> <output.cpp> <function>
-//   tessaro-embed file <file> <output.cpp> <function>
+//   tessaro-compile-in table <folder> <output.cpp> <function>
+//   tessaro-compile-in file <file> <output.cpp> <function>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
-#include "embed.hpp"
+#include "compile_in.hpp"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     fs::create_directories(output.parent_path());
     std::ofstream(output, std::ios::binary) << source;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tessaro-embed: %s\n", error.what());
+    std::fprintf(stderr, "tessaro-compile-in: %s\n", error.what());
     return 1;
   }
   return 0;

@@ -5,7 +5,7 @@
 
 #include "logic/asset_table.hpp"
 
-// Files compiled into the program by the build (see tools/embed).
+// Files compiled into the program by the build (see tools/compile_in).
 namespace tessaro::generated {
 
 std::span<const AssetEntry> interface_assets();  // every file of the built interface

@@ -1,4 +1,4 @@
-#include "embed.hpp"
+#include "compile_in.hpp"
 
 #include <brotli/encode.h>
 
