@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app/app_config.hpp"
-#include "app/data_dirs.hpp"
 #include "app/compiled_in_files.hpp"
+#include "app/data_dirs.hpp"
 #include "app/host_operations.hpp"
 #include "app/scheme_router.hpp"
 #include "app/startup_clock.hpp"
