@@ -86,6 +86,18 @@ export function readFileAsBase64(filePath: string): Promise<string> {
   return invokeHost<string>('read_file_as_base64', { filePath });
 }
 
+/**
+ * Writes `text` to a file the user picks in the system's save dialog, which proposes `fileName`.
+ * Resolves with the path written, or null when the user cancelled.
+ */
+export function saveTextFile(
+  fileName: string,
+  text: string,
+  title?: string,
+): Promise<string | null> {
+  return invokeHost<string | null>('save_file', { fileName, text, ...(title ? { title } : {}) });
+}
+
 export interface DropPosition {
   x: number;
   y: number;
