@@ -1,6 +1,8 @@
 // The baseline for the host benchmarks: a plain GTK window with a WebKitGTK view that loads a
-// one-line page, keeps storage in a data folder like the host does, and reports when the page
-// has painted, the same way the host does under TESSARO_TRACE_STARTUP.
+// one-line page (or the address given as its argument), keeps storage in a data folder like the
+// host does, and reports when the page has painted, the same way the host does under
+// TESSARO_TRACE_STARTUP.
+//   bare_webview [URL]
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -60,8 +62,12 @@ int main(int argc, char** argv) {
                                             "user-content-manager", content, nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<p>Hello from the baseline.</p>",
-                            "about:blank");
+  if (argc > 1) {
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  } else {
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<p>Hello from the baseline.</p>",
+                              "about:blank");
+  }
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

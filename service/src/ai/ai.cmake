@@ -68,12 +68,8 @@ gtest_discover_tests(service_ai_tests)
 
 # Benchmark (figures, not a test): bench/service-chat.sh builds and runs it.
 add_executable(service-chat EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/service-chat.cpp tests/ai_fake_vendor.cpp)
-target_include_directories(service-chat PRIVATE
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(service-chat PRIVATE tessaro_service_http PkgConfig::HTTPLIB)
+target_link_libraries(service-chat PRIVATE service_bench_support)
 
 # Benchmark (figures, not a test): bench/assistant-stream.sh builds and runs it.
 add_executable(assistant-stream EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/assistant-stream.cpp tests/ai_fake_vendor.cpp)
-target_include_directories(assistant-stream PRIVATE
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(assistant-stream PRIVATE tessaro_service_http PkgConfig::HTTPLIB)
+target_link_libraries(assistant-stream PRIVATE service_bench_support)

@@ -13,11 +13,9 @@
 namespace tessaro::service::ai {
 
 void register_ai_routes(Router& router, const ServiceContext& context) {
-  std::shared_ptr<conversations::ConversationStore> conversations =
-      conversations::make_sqlite_conversation_store(context.database);
-  std::shared_ptr<ModelDirectory> models =
-      make_store_model_directory(context.database, context.secrets.derive("provider"));
-  std::shared_ptr<AiStore> store = make_sqlite_ai_store(context.database);
+  std::shared_ptr<conversations::ConversationStore> conversations = context.stores.conversations;
+  std::shared_ptr<ModelDirectory> models = make_store_model_directory(context.stores.models);
+  std::shared_ptr<AiStore> store = context.stores.ai;
   Logger& log = context.log;
   // Every vendor call of a request goes through the service's gate, to the networks the operator
   // allows.
