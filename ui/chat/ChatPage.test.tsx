@@ -8,9 +8,11 @@ import { NO_MODEL_NOTICE, NO_MODEL_SEND_FAILURE, OPEN_PROVIDER_PAGE } from './mo
 import { summary, chatPreload } from './testing/chatState';
 import { deferred } from '../test/deferred';
 import { fakeWrapperService } from '../test/fakeService';
+import { envelopeStream, fakeChatStream } from './testing/fakeChatStream';
 import { initialModelState, type Model } from '../models/modelSlice';
 
 let service: ReturnType<typeof fakeWrapperService>;
+let stream: ReturnType<typeof fakeChatStream> | undefined;
 let toastError: ReturnType<typeof vi.spyOn>;
 let toastSuccess: ReturnType<typeof vi.spyOn>;
 
@@ -42,19 +44,31 @@ beforeEach(() => {
 });
 afterEach(() => {
   service?.restore();
+  stream?.restore();
   delete window.__TESSARO__;
   vi.restoreAllMocks();
 });
 
-function renderPage(answer: (path: string, body: unknown) => unknown) {
+/**
+ * The service for the page: the list replies, then `answer` for every call; the chat call's
+ * envelope comes back as the line stream the service sends for it.
+ */
+function fakeServices(answer: (path: string, body: unknown) => unknown) {
   service = fakeWrapperService((path, body) => listReplies(path) ?? answer(path, body));
+  stream = fakeChatStream(async (body) =>
+    envelopeStream((await answer('/api/vip/ai/chats', body)) as Record<string, unknown>),
+  );
+}
+
+function renderPage(answer: (path: string, body: unknown) => unknown) {
+  fakeServices(answer);
   return renderWithProviders(<ChatPage />, {
     preloadedState: chatPreload({ chatHistory: [summary(1), summary(2)], activeChatId: 1 }),
   });
 }
 
 const textArea = () => screen.getByPlaceholderText('请输入您的消息，按 Enter 发送');
-const chatCalls = () => service.to('/api/vip/ai/chats');
+const chatCalls = () => stream?.calls ?? [];
 
 describe('composer sending', () => {
   it('sends the trimmed text escaped and shows it in the bubble as typed', async () => {
@@ -109,7 +123,7 @@ describe('composer sending', () => {
 
 describe('sending from the empty page', () => {
   function renderEmptyPage(answer: (path: string, body: unknown) => unknown) {
-    service = fakeWrapperService((path, body) => listReplies(path) ?? answer(path, body));
+    fakeServices(answer);
     return renderWithProviders(<ChatPage />, {
       preloadedState: {
         ...chatPreload({ chatHistory: [summary(1)] }),
@@ -255,7 +269,7 @@ describe('after the answer', () => {
   ] as const;
 
   function renderAnswered(answer: (path: string, body: unknown) => unknown) {
-    service = fakeWrapperService((path, body) => listReplies(path) ?? answer(path, body));
+    fakeServices(answer);
     return renderWithProviders(<ChatPage />, {
       preloadedState: chatPreload({
         chatHistory: [summary(1)],

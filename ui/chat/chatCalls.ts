@@ -1,10 +1,10 @@
 import { serviceUrl } from '../core/config';
-import { errorMessage, request, type Envelope } from '../core/request';
+import { errorMessage, request } from '../core/request';
 import { postService } from '../core/serviceCall';
-import type { ChatId, ChatReply, ChatSummary, MessageRecord } from './chatSlice';
+import type { ChatId, ChatSummary, MessageRecord } from './chatSlice';
 
-// The conversation calls of the service. Two of them (chat, search) hand failures back as
-// results so their operation can decide what the user sees.
+// The conversation calls of the service. The search hands failures back as results so its
+// operation can decide what the user sees; the chat call itself is in chatStream.ts.
 
 export const CHAT_PATHS = {
   addChat: '/api/vip/lumo_chat/add_chat',
@@ -35,29 +35,12 @@ export interface RequestMessage {
 export interface ChatRequest {
   model: string;
   messages: RequestMessage[];
-  stream: false;
+  /** True: the answer comes as a line stream (chatStream.ts). */
+  stream: boolean;
   chat_id: ChatId;
 }
 
 export type CallOutcome<T> = { ok: true; value: T } | { ok: false; text: string };
-
-/** The chat call: the envelope (Status 200 or 403), or the failure text. */
-export async function sendChat(
-  body: ChatRequest,
-  signal?: AbortSignal,
-): Promise<CallOutcome<ChatReply & Envelope>> {
-  try {
-    const reply = await request(serviceUrl(CHAT_PATHS.chat), {
-      method: 'POST',
-      body: JSON.stringify(body),
-      signal,
-    });
-    return { ok: true, value: reply as ChatReply & Envelope };
-  } catch (error) {
-    if (signal?.aborted) console.log('请求被取消');
-    return { ok: false, text: `请求过程中发生错误: ${errorMessage(error)}` };
-  }
-}
 
 export interface SearchMatch {
   score: number;

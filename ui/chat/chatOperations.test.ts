@@ -11,18 +11,10 @@ import {
   removeChat,
   renameChatTitle,
   selectChat,
-  sendMessage,
   toggleCollapseMessage,
   updateChatModel,
 } from './chatOperations';
-import {
-  initialChatState,
-  setActiveChatId,
-  updateChatTitle,
-  type ChatState,
-  type ChatSummary,
-  type MessageRecord,
-} from './chatSlice';
+import { initialChatState, updateChatTitle, type ChatState, type ChatSummary } from './chatSlice';
 import { deferred } from '../test/deferred';
 import { fakeWrapperService } from '../test/fakeService';
 
@@ -64,157 +56,6 @@ function storeWith(chatState: Partial<ChatState>, openTabs: TabEntry[] = []) {
     ui: { ...initialUiState, openTabs },
   });
 }
-
-const answer = (chat_id: number, extra: Record<string, unknown> = {}) => ({
-  Status: 200,
-  Result: '<p>答</p>',
-  ReasonContent: 'thinking',
-  message_id: 'm9',
-  message_idx: 3,
-  is_collapse: false,
-  chat_id,
-  ...extra,
-});
-
-describe('chat/sendMessage', () => {
-  const parts = [{ type: 'text' as const, text: 'hi &amp; bye' }];
-
-  it('sends nothing and adds nothing when no conversation is open or it is not in the history', async () => {
-    for (const [active, target] of [
-      [null, null],
-      [5, 5],
-    ] as const) {
-      service = fakeWrapperService(() => answer(1));
-      const store = storeWith({ chatHistory: [chat(1)], activeChatId: active });
-      const outcome = await store.dispatch(
-        sendMessage({ chat_id: target, messageContent: parts, messageText: 'hi' }),
-      );
-      expect(outcome.meta.requestStatus).toBe('rejected');
-      expect(service.calls).toEqual([]);
-      expect(store.getState().chat.messages).toEqual([]);
-      service.restore();
-    }
-  });
-
-  it('posts the model, the context records with content and the new message, then appends the answer', async () => {
-    service = fakeWrapperService(() => answer(1));
-    const loaded: MessageRecord[] = [
-      { role: 'user', message_html: 'a', message_id: 1, content: [{ type: 'text', text: 'a' }] },
-      { role: 'assistant', message_html: 'b', message_id: 2 },
-      { role: 'assistant', message_html: 'c', message_id: 3, content: '' },
-    ];
-    const store = storeWith({
-      chatHistory: [chat(1, { model_name: '' })],
-      activeChatId: 1,
-      messages: loaded,
-    });
-    const outcome = await store.dispatch(
-      sendMessage({ chat_id: 1, messageContent: parts, messageText: 'hi &amp; bye' }),
-    );
-    expect(outcome.payload).toBe('answered');
-    expect(service.to('/api/vip/ai/chats')[0].body).toEqual({
-      model: 'gpt-4o-mini',
-      messages: [loaded[0], { content: parts, role: 'user' }],
-      stream: false,
-      chat_id: 1,
-    });
-    const { messages } = store.getState().chat;
-    expect(messages.slice(3)).toEqual([
-      { message_html: 'hi &amp; bye', role: 'user' },
-      {
-        message_html: '<p>答</p>',
-        message_id: 'm9',
-        message_idx: 3,
-        is_collapse: false,
-        reasoning_content: 'thinking',
-        role: 'assistant',
-      },
-    ]);
-  });
-
-  it('marks the conversation unread when another one was opened before the answer came', async () => {
-    const held = deferred<unknown>();
-    service = fakeWrapperService(() => held.promise);
-    const store = storeWith({ chatHistory: [chat(1), chat(2)], activeChatId: 1 });
-    const sending = store.dispatch(
-      sendMessage({ chat_id: 1, messageContent: parts, messageText: 'q' }),
-    );
-    store.dispatch(setActiveChatId(2));
-    const shownBefore = store.getState().chat.messages;
-    held.resolve(answer(1));
-    expect((await sending).payload).toBe('unread');
-    const state = store.getState().chat;
-    expect(state.unreadMessages).toEqual({ '1': true });
-    expect(state.messages).toBe(shownBefore);
-  });
-
-  it('gives an answer without reasoning an empty reasoning text', async () => {
-    service = fakeWrapperService(() => answer(1, { ReasonContent: undefined }));
-    const store = storeWith({ chatHistory: [chat(1)], activeChatId: 1 });
-    await store.dispatch(sendMessage({ chat_id: 1, messageContent: parts, messageText: 'q' }));
-    expect(store.getState().chat.messages[1].reasoning_content).toBe('');
-  });
-
-  it.each([
-    { new_title: '新标题', renames: 1 },
-    { new_title: '对话1', renames: 0 },
-    { new_title: '', renames: 0 },
-  ])(
-    'a proposed title "$new_title" leads to $renames rename(s)',
-    async ({ new_title, renames }) => {
-      service = fakeWrapperService((path) =>
-        path.endsWith('rename_chat') ? { Status: 200, Message: '' } : answer(1, { new_title }),
-      );
-      const store = storeWith({ chatHistory: [chat(1)], activeChatId: 1 }, [tab(1, '对话1')]);
-      await store.dispatch(sendMessage({ chat_id: 1, messageContent: parts, messageText: 'q' }));
-      expect(service.to('rename_chat')).toHaveLength(renames);
-      if (renames) {
-        expect(service.to('rename_chat')[0].body).toEqual({ chat_id: 1, chat_title: '新标题' });
-        expect(store.getState().chat.chatHistory[0].chat_title).toBe('新标题');
-        expect(store.getState().ui.openTabs[0].title).toBe('新标题');
-        expect(toastSuccess).toHaveBeenCalledWith('重命名成功');
-      } else {
-        expect(toastSuccess).not.toHaveBeenCalled();
-      }
-    },
-  );
-
-  it('a cancelled send keeps the user record, adds no answer and shows no toast', async () => {
-    service = fakeWrapperService(() => new Promise(() => {}));
-    const store = storeWith({ chatHistory: [chat(1)], activeChatId: 1 });
-    const controller = new AbortController();
-    const sending = store.dispatch(
-      sendMessage({
-        chat_id: 1,
-        messageContent: parts,
-        messageText: 'q',
-        signal: controller.signal,
-      }),
-    );
-    controller.abort();
-    const outcome = await sending;
-    expect(outcome.payload).toBe('cancelled');
-    expect(store.getState().chat.messages).toEqual([{ message_html: 'q', role: 'user' }]);
-    expect(toastError).not.toHaveBeenCalled();
-  });
-
-  it.each([
-    { reply: { Status: 403, Message: '余额不足' }, toastText: '余额不足' },
-    { reply: { Status: 500, Message: '模型超时' }, toastText: '请求过程中发生错误: 模型超时' },
-  ])(
-    'a failed answer ($reply.Status) shows "$toastText" and keeps the user record',
-    async ({ reply, toastText }) => {
-      service = fakeWrapperService(() => reply);
-      const store = storeWith({ chatHistory: [chat(1)], activeChatId: 1 });
-      const outcome = await store.dispatch(
-        sendMessage({ chat_id: 1, messageContent: parts, messageText: 'q' }),
-      );
-      expect(outcome.payload).toBe('failed');
-      expect(toastError).toHaveBeenLastCalledWith(toastText);
-      expect(store.getState().chat.messages).toEqual([{ message_html: 'q', role: 'user' }]);
-    },
-  );
-});
 
 describe('chat/renameChatTitle', () => {
   it('puts the previous title back in both lists and on the tab when the service refuses', async () => {

@@ -9,10 +9,10 @@ import {
   listHistory,
   loadMessages,
   searchChats,
-  sendChat,
   type ContentPart,
   type RequestMessage,
 } from './chatCalls';
+import { streamChatAnswer } from './chatStream';
 import {
   addAssistantMessage,
   addChatToHistory,
@@ -26,9 +26,13 @@ import {
   setHighlightedMessageIds,
   setMessages,
   setSearchResults,
+  settleStreamingAnswer,
+  STREAMING_MEMBER,
+  answerRecord,
   updateChatFavoriteStatus,
   updateChatModel as updateChatModelLocally,
   updateChatTitle,
+  updateStreamingAnswer,
   type ChatId,
   type ChatSummary,
   type MessageRecord,
@@ -37,6 +41,8 @@ import { escapeHtml } from './escapeHtml';
 import { DEFAULT_MODEL_NAME, DEFAULT_MODEL_TYPE } from './defaultModel';
 import { DRAFT_MEMBER, type Draft } from './lastTurn';
 import type { ChosenModel } from './modelAvailability';
+import type { SendEnd } from './sendPlan';
+import { cutOffHtml, growingHtml, hasArrived, type StreamedAnswer } from './streamedAnswer';
 
 // The conversation operations: the only code that talks to the service about conversations.
 // Each one settles; none throws into its caller.
@@ -106,7 +112,21 @@ export interface SendMessageArgs {
   draft?: Draft;
 }
 
-export type SendOutcome = 'answered' | 'unread' | 'cancelled' | 'failed';
+export type SendOutcome = SendEnd;
+
+/** How often at most a growing answer is drawn again; the first piece is drawn at once. */
+export const GROWING_ANSWER_INTERVAL_MS = 50;
+
+let streamCount = 0;
+
+/** The record of an answer that ended before it was complete, as far as it arrived. */
+function cutOffRecord(answer: StreamedAnswer): MessageRecord {
+  return {
+    role: 'assistant',
+    message_html: cutOffHtml(answer),
+    reasoning_content: answer.reasoning,
+  };
+}
 
 export const sendMessage = createAppAsyncThunk(
   'chat/sendMessage',
@@ -128,31 +148,75 @@ export const sendMessage = createAppAsyncThunk(
           : { message_html: messageText, role: 'user' },
       ),
     );
+    // The answer's row is there at once and grows as the answer arrives.
+    const streamId = `stream-${++streamCount}`;
+    dispatch(addMessage({ role: 'assistant', message_html: '', [STREAMING_MEMBER]: streamId }));
     const context = before.messages.filter(hasContent) as unknown as RequestMessage[];
 
-    const outcome = await sendChat(
-      { model, messages: [...context, newMessage], stream: false, chat_id },
+    let shownAt = -Infinity;
+    let waiting: StreamedAnswer | null = null;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const show = () => {
+      timer = undefined;
+      if (!waiting) return;
+      dispatch(
+        updateStreamingAnswer({
+          streamId,
+          message_html: growingHtml(waiting),
+          reasoning_content: waiting.reasoning,
+        }),
+      );
+      waiting = null;
+      shownAt = Date.now();
+    };
+    const { answer, cancelled } = await streamChatAnswer(
+      { model, messages: [...context, newMessage], stream: true, chat_id },
+      (grown) => {
+        waiting = grown;
+        const wait = GROWING_ANSWER_INTERVAL_MS - (Date.now() - shownAt);
+        if (wait <= 0) show();
+        else timer ??= setTimeout(show, wait);
+      },
       signal,
     );
-    if (outcome.ok && outcome.value.Status === 200) {
-      const reply = outcome.value;
+    clearTimeout(timer);
+    const settle = (record: MessageRecord | null) =>
+      dispatch(settleStreamingAnswer({ streamId, record }));
+    const stillShown = () => getState().chat.messages.some((m) => m[STREAMING_MEMBER] === streamId);
+
+    const reply = answer.reply;
+    if (reply && reply.Status === 200) {
       // The answer belongs to the conversation it names, whatever is open by now.
       const answeredId = reply.chat_id ?? chat_id;
+      const record = answerRecord({ ...reply, ReasonContent: reply.ReasonContent ?? '' });
       let result: SendOutcome;
-      if (getState().chat.activeChatId === answeredId) {
-        dispatch(addAssistantMessage({ ...reply, ReasonContent: reply.ReasonContent ?? '' }));
-        result = 'answered';
-      } else {
+      if (getState().chat.activeChatId !== answeredId) {
+        settle(null);
         dispatch(markChatAsUnread(answeredId));
         result = 'unread';
+      } else if (stillShown()) {
+        settle(record);
+        result = 'answered';
+      } else {
+        dispatch(addAssistantMessage({ ...reply, ReasonContent: reply.ReasonContent ?? '' }));
+        result = 'answered';
       }
+      // A stored answer that the vendor cut off: say why it stops where it does.
+      if (answer.failure) toast.error(answer.failure);
       if (reply.new_title && reply.new_title !== summary.chat_title) {
         await dispatch(renameChatTitle({ chat_id: answeredId, newTitle: reply.new_title }));
       }
       return result;
     }
-    if (signal?.aborted) return 'cancelled';
-    toast.error(outcome.ok ? outcome.value.Message || '请求失败' : outcome.text);
+    // What arrived stays, marked as cut off; the service keeps the same.
+    if (hasArrived(answer)) {
+      settle(cutOffRecord(answer));
+      if (!cancelled) toast.error(answer.failure ?? '请求失败');
+      return 'cutOff';
+    }
+    settle(null);
+    if (cancelled) return 'cancelled';
+    toast.error(answer.failure ?? '请求失败');
     return 'failed';
   },
 );

@@ -36,6 +36,28 @@ export interface ChatReply {
   [field: string]: unknown;
 }
 
+/**
+ * The member of the record that stands for an answer still arriving; its value names the send.
+ * Such a record has no `message_id` and is never sent back as context.
+ */
+export const STREAMING_MEMBER = 'streaming_answer';
+
+/** The record of an answer as its envelope gives it. */
+export function answerRecord(reply: ChatReply): MessageRecord {
+  return {
+    message_html: reply.Result ?? '',
+    message_id: reply.message_id,
+    message_idx: reply.message_idx,
+    is_collapse: reply.is_collapse,
+    reasoning_content: reply.ReasonContent,
+    role: 'assistant',
+  };
+}
+
+function streamingIndex(state: ChatState, streamId: string): number {
+  return state.messages.findIndex((m) => m[STREAMING_MEMBER] === streamId);
+}
+
 export interface ChatState {
   chatHistory: ChatSummary[];
   favorites: ChatSummary[];
@@ -91,15 +113,27 @@ const chatSlice = createSlice({
       state.messages.push(action.payload);
     },
     addAssistantMessage(state, action: PayloadAction<ChatReply>) {
-      const reply = action.payload;
-      state.messages.push({
-        message_html: reply.Result ?? '',
-        message_id: reply.message_id,
-        message_idx: reply.message_idx,
-        is_collapse: reply.is_collapse,
-        reasoning_content: reply.ReasonContent,
-        role: 'assistant',
-      });
+      state.messages.push(answerRecord(action.payload));
+    },
+    /** Shows more of an answer still arriving, if its record is still in the list. */
+    updateStreamingAnswer(
+      state,
+      action: PayloadAction<{ streamId: string; message_html: string; reasoning_content: string }>,
+    ) {
+      const index = streamingIndex(state, action.payload.streamId);
+      if (index < 0) return;
+      state.messages[index].message_html = action.payload.message_html;
+      state.messages[index].reasoning_content = action.payload.reasoning_content;
+    },
+    /** Puts the answer's final record in place of the growing one, or removes that (null). */
+    settleStreamingAnswer(
+      state,
+      action: PayloadAction<{ streamId: string; record: MessageRecord | null }>,
+    ) {
+      const index = streamingIndex(state, action.payload.streamId);
+      if (index < 0) return;
+      if (action.payload.record) state.messages[index] = action.payload.record;
+      else state.messages.splice(index, 1);
     },
     setActiveChatId(state, action: PayloadAction<ChatId | null>) {
       state.activeChatId = action.payload;
@@ -208,6 +242,8 @@ export const {
   setMessages,
   addMessage,
   addAssistantMessage,
+  updateStreamingAnswer,
+  settleStreamingAnswer,
   setActiveChatId,
   updateChatTitle,
   addChatToHistory,

@@ -30,8 +30,11 @@ export function planSend(input: SendInput): SendPlan {
   return { kind: 'create', model: input.emptyPageModel };
 }
 
-/** How a send ended, as far as the composer cares. */
-export type SendEnd = 'answered' | 'unread' | 'cancelled' | 'failed';
+/**
+ * How a send ended, as far as the composer cares. `cutOff`: part of an answer arrived and stays
+ * in the conversation, marked as cut off.
+ */
+export type SendEnd = 'answered' | 'unread' | 'cutOff' | 'cancelled' | 'failed';
 
 /** Whether what was sent goes back into the composer: whenever no answer came. */
 export function givesDraftBack(end: SendEnd): boolean {

@@ -60,6 +60,15 @@ describe('line stream reader', () => {
     expect(readAll([bytes('0:"a"\n0:"b"')]).text).toBe('ab');
   });
 
+  it('hands over the items of data lines in order', () => {
+    const reader = new LineStreamReader();
+    expect(reader.push(bytes('2:[{"html":"<p>a</p>"}]\n0:"b"\n2:[1,"x"]\n'))).toEqual([
+      { kind: 'data', items: [{ html: '<p>a</p>' }] },
+      { kind: 'text', text: 'b' },
+      { kind: 'data', items: [1, 'x'] },
+    ]);
+  });
+
   it('ignores the other codes of the protocol', () => {
     const body = '1:{}\n4:{}\n5:{}\n6:{}\n7:{}\n9:{}\na:{}\nb:{}\nc:{}\nf:{"x":1}\n0:"ok"\n';
     expect(readAll([bytes(body)]).text).toBe('ok');

@@ -1,7 +1,8 @@
 /**
- * Reader of the assistant's line stream: UTF-8 lines "code:JSON". "0" carries text, "3" an error
- * message, "d" the finish of the answer; the other single-character codes of the protocol are
- * checked for a well-formed value and otherwise ignored. An error line, or any line outside the
+ * Reader of the service's line stream (the chat's answers and the editor assistant's): UTF-8
+ * lines "code:JSON". "0" carries text, "3" an error message, "d" the finish of the answer, "2" an
+ * array of data items; the other single-character codes of the protocol are checked for a
+ * well-formed value and otherwise ignored. An error line, or any line outside the
  * protocol, ends the answer with an error event after the events before it. Bytes may arrive split
  * anywhere, even inside a character or a line: only complete lines are read, the rest waits.
  */
@@ -14,6 +15,7 @@ export interface FinishInfo {
 export type StreamEvent =
   | { kind: 'text'; text: string }
   | { kind: 'finish'; finish: FinishInfo }
+  | { kind: 'data'; items: unknown[] }
   | { kind: 'other'; code: string }
   | { kind: 'error'; message: string };
 
@@ -53,6 +55,7 @@ function readLine(line: string): StreamEvent | null {
     case 'e':
       return hasFinishReason(value) ? { kind: 'other', code } : null;
     case '2':
+      return Array.isArray(value) ? { kind: 'data', items: value as unknown[] } : null;
     case '8':
       return Array.isArray(value) ? { kind: 'other', code } : null;
     default:

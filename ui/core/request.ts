@@ -109,7 +109,15 @@ export async function request(address: string, options: RequestOptions = {}): Pr
     throw error;
   }
 
-  const body = parseBody(text);
+  return unwrapEnvelope(parseBody(text));
+}
+
+/**
+ * The checks of a reply envelope that came back: Status 200 and 403 pass; 400, 401 (which ends
+ * the sign-in) and any other status are shown as an error toast and thrown. For service replies
+ * read without this wrapper (the chat's streamed answers).
+ */
+export function unwrapEnvelope(body: unknown): Envelope {
   const status = statusOf(body);
   const message = messageOf(body);
   // Compared as a number: the text "200" is not a success.

@@ -1,5 +1,5 @@
 import type { KeyboardEvent } from 'react';
-import type { MessageRecord } from '../chatSlice';
+import { STREAMING_MEMBER, type MessageRecord } from '../chatSlice';
 import { escapeHtml } from '../escapeHtml';
 import { ChevronDownIcon, ChevronUpIcon } from '../icons';
 import MessageBody from './MessageBody';
@@ -26,6 +26,8 @@ export default function AnswerMessage({
   onToggleReasoning,
 }: AnswerMessageProps) {
   const collapsed = Boolean(message.is_collapse);
+  // An answer still arriving grows in this same row.
+  const streaming = message[STREAMING_MEMBER] !== undefined;
   const reasoning = typeof message.reasoning_content === 'string' ? message.reasoning_content : '';
   const onBarKey = (event: KeyboardEvent) => {
     if (event.key === 'Enter' || event.key === ' ') {
@@ -34,7 +36,12 @@ export default function AnswerMessage({
     }
   };
   return (
-    <div className="answer flex w-full" data-search-hit={isHit ? 'true' : undefined}>
+    <div
+      className="answer flex w-full"
+      data-search-hit={isHit ? 'true' : undefined}
+      data-streaming={streaming ? 'true' : undefined}
+      aria-busy={streaming || undefined}
+    >
       <div
         role="button"
         tabIndex={0}
@@ -79,6 +86,7 @@ export default function AnswerMessage({
               </div>
             )}
             <MessageBody html={message.message_html ?? ''} keyword={keyword} />
+            {streaming && <span className="stream-cursor" aria-hidden="true" />}
           </>
         )}
       </div>

@@ -1,7 +1,7 @@
 import { Fragment, useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useAppDispatch, useAppSelector } from '../../core/hooks';
 import { toggleCollapseMessage } from '../chatOperations';
-import { updateCollapseState, type MessageRecord } from '../chatSlice';
+import { STREAMING_MEMBER, updateCollapseState, type MessageRecord } from '../chatSlice';
 import { lastTurn, questionDraft, type Draft } from '../lastTurn';
 import MessageRow from './MessageRow';
 import { scrollTarget } from './scrollTarget';
@@ -93,7 +93,7 @@ export default function MessageList({ turn }: { turn?: TurnHandlers } = {}) {
               onToggleCollapse={onToggleCollapse}
               onToggleReasoning={onToggleReasoning}
             />
-            {turn && isAnswer && !message.is_collapse && (
+            {turn && isAnswer && !message.is_collapse && !(STREAMING_MEMBER in message) && (
               <AnswerActions
                 message={message}
                 busy={turn.busy}

@@ -1,6 +1,6 @@
 import { serviceUrl } from '../../../core/config';
 import { buildHeaders } from '../../../core/request';
-import { LineStreamReader, StreamError } from './lineStream';
+import { LineStreamReader, StreamError } from '../../../core/lineStream';
 
 export interface ChatMessage {
   role: 'user' | 'assistant';
