@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
 import type { MessageRecord } from '../chatSlice';
 import { writeToClipboard } from '../clipboard';
+import SaveToNoteButton from '../../notes/markdown/SaveToNoteButton';
 import { answerPlainText } from './answerText';
 import { COPIED_LABEL, COPIED_LABEL_MS } from './codeBlocks';
 
@@ -47,6 +48,7 @@ export function AnswerActions({
   return (
     <div className="answer-actions -mt-1 mb-2 ml-3 flex gap-1" data-testid="answer-actions">
       <CopyAnswerButton message={message} />
+      <SaveToNoteButton answerHtml={message.message_html ?? ''} className={ACTION} />
       {onRegenerate && (
         <button
           type="button"

@@ -2,6 +2,7 @@ import { memo } from 'react';
 import MenuEntry from '../../core/MenuEntry';
 import type { ModelType } from '../../models/modelTypeSlice';
 import { modelTypeIcon } from '../../models/modelTypeIcon';
+import { ExportConversationEntry } from '../../notes/markdown/ExportEntries';
 import type { ChatSummary } from '../chatSlice';
 import { BinIcon, DotsIcon, PencilIcon, StarIcon } from '../icons';
 
@@ -89,6 +90,7 @@ function ChatRow({
           <MenuEntry icon={<PencilIcon />} onClick={() => onRename(chat)}>
             重命名
           </MenuEntry>
+          <ExportConversationEntry chat={chat} onDone={onCloseMenu} />
           <MenuEntry icon={<BinIcon />} danger onClick={() => onDelete(chat)}>
             删除
           </MenuEntry>

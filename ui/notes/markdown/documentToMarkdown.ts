@@ -24,7 +24,7 @@ export function documentToMarkdown(content: unknown): string {
   if (value.length === 0) return '';
   return (
     serializeMd(markdownEditor(), {
-      value: value as Value,
+      value: value,
       preserveEmptyParagraphs: false,
     }).trim() + '\n'
   );

@@ -20,7 +20,7 @@ export function markdownToBlocks(markdown: string): ElementNode[] {
   if (markdown.trim() === '') return [];
   let read: unknown[];
   try {
-    read = deserializeMd(markdownEditor(), markdown, { withoutMdx: true }) as unknown[];
+    read = deserializeMd(markdownEditor(), markdown, { withoutMdx: true });
   } catch (error) {
     // Text the reader cannot take is still the user's: keep it, paragraph by paragraph.
     console.error('Markdown 读取失败: ', error);

@@ -2,6 +2,7 @@ import { memo } from 'react';
 import MenuEntry from '../../core/MenuEntry';
 import { DocumentGlyph } from '../../core/frameGlyphs';
 import { BinGlyph, DotsGlyph, PencilGlyph, StarGlyph } from '../../core/menuGlyphs';
+import { ExportDocumentEntry } from '../markdown/ExportEntries';
 import type { PageEntry } from '../noteTypes';
 
 export type ListName = 'favorites' | 'private';
@@ -81,6 +82,7 @@ function DocumentLine({
           <MenuEntry icon={<PencilGlyph size={14} />} onClick={() => onRename(entry)}>
             重命名
           </MenuEntry>
+          <ExportDocumentEntry entry={entry} onDone={() => onToggleMenu(menuKey(list, entry))} />
           <MenuEntry icon={<BinGlyph size={14} />} danger onClick={() => onDelete(entry)}>
             删除
           </MenuEntry>

@@ -1,6 +1,7 @@
 import { avatarInitial, avatarSource } from '../../core/avatar';
 import { PlusGlyph } from '../../core/frameGlyphs';
 import { useAppSelector } from '../../core/hooks';
+import ImportMarkdownButton from '../markdown/ImportMarkdownButton';
 
 /** Whose notes these are, and the button that creates a document. */
 export default function NotesHeader({ onCreate }: { onCreate: () => void }) {
@@ -22,6 +23,7 @@ export default function NotesHeader({ onCreate }: { onCreate: () => void }) {
         )}
         <span className="truncate font-semibold text-gray-800">{`${nickname || '你'} 的笔记`}</span>
       </div>
+      <ImportMarkdownButton />
       <button
         type="button"
         title="新建文档"
