@@ -14,6 +14,7 @@
 #include "app/scheme_router.hpp"
 #include "app/startup_clock.hpp"
 #include "platform/engine.hpp"
+#include "platform/save_dialog.hpp"
 
 #if TESSARO_EMBED_SERVICE
 #include "embedded/embedded_service.hpp"
@@ -81,6 +82,7 @@ int main() {
   });
 
   app::HostOperations operations(engine, identity, "main");
+  operations.use_save_dialog(platform::native_save_dialog(engine));
   // Start-up tracing for benchmarks: the time from process start until the interface painted.
   const bool trace = g_getenv("TESSARO_TRACE_STARTUP") != nullptr;
   if (trace) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "app/save_file.hpp"
 #include "logic/bridge_message.hpp"
 #include "logic/drop_payload.hpp"
 #include "logic/external_link.hpp"
@@ -61,6 +62,7 @@ void HostOperations::handle_message(std::string_view message, const platform::Re
 
 const HostOperations::Operation* HostOperations::find(std::string_view name) const {
   if (name == "trace.rendered" && !m_rendered) return nullptr;
+  if (name == "save_file" && !m_save_dialog) return nullptr;
   for (const Operation& operation : operations())
     if (operation.name == name) return &operation;
   return nullptr;
@@ -75,6 +77,8 @@ constexpr ArgSpec kListenArgs[] = {{"event", ArgType::String},
 constexpr ArgSpec kUnlistenArgs[] = {{"id", ArgType::Integer}};
 constexpr ArgSpec kOpenArgs[] = {{"path", ArgType::String}};
 constexpr ArgSpec kReadFileArgs[] = {{"filePath", ArgType::String}};
+constexpr ArgSpec kSaveFileArgs[] = {
+    {"fileName", ArgType::String}, {"text", ArgType::String}, {"title", ArgType::String, false}};
 
 json size_json(platform::Size size) {
   return json{{"width", size.width}, {"height", size.height}};
@@ -189,6 +193,9 @@ std::span<const HostOperations::Operation> HostOperations::operations() {
        [](H& h, const json& args, const Done& done) {
          h.read_dropped_file(args["filePath"].get<std::string>(), done);
        }},
+      // Found only when a save dialog was given (see find()).
+      {"save_file", kSaveFileArgs,
+       [](H& h, const json& args, const Done& done) { h.save_file(args, done); }},
       // Found only while start-up tracing is on (see find()).
       {"trace.rendered",
        {},
@@ -209,6 +216,37 @@ void HostOperations::read_dropped_file(const std::string& path, const Done& done
     engine.dispatch([done = std::move(done), text = std::move(text)]() mutable {
       text ? done(json(std::move(text).value())) : done(text.error());
     });
+  });
+}
+
+void HostOperations::save_file(const json& args, const Done& done) {
+  // The page proposes a name; the place is the user's choice in the dialog, and nothing else.
+  auto name = proposed_file_name(args["fileName"].get<std::string>());
+  if (!name) return done(Error{"command `save_file`: " + name.error().message});
+  if (m_saving) return done(Error{"command `save_file`: a save dialog is already open"});
+  m_saving = true;
+  platform::SaveDialogRequest request;
+  request.title = args.contains("title") && args["title"].is_string()
+                      ? args["title"].get<std::string>()
+                      : std::string("保存文件");
+  request.suggested_name = std::move(name).value();
+  if (request.suggested_name.ends_with(".md") || request.suggested_name.ends_with(".markdown")) {
+    request.filter_name = "Markdown";
+    request.filter_patterns = {"*.md", "*.markdown"};
+  }
+  m_save_dialog(request, [this, alive = std::weak_ptr<bool>(m_alive), done,
+                          text = args["text"].get<std::string>()](
+                             std::optional<std::filesystem::path> chosen) mutable {
+    if (alive.expired()) return;
+    m_saving = false;
+    if (!chosen) return done(json(nullptr));  // cancelled
+    m_reader->post(
+        [path = std::move(*chosen), text = std::move(text), done, &engine = m_engine]() mutable {
+          auto written = write_text_file(path, text);
+          engine.dispatch([done = std::move(done), written = std::move(written), path] {
+            written ? done(json(path.string())) : done(written.error());
+          });
+        });
   });
 }
 

@@ -15,6 +15,7 @@
 #include "logic/event_registry.hpp"
 #include "logic/operations.hpp"
 #include "platform/engine.hpp"
+#include "platform/save_dialog.hpp"
 
 namespace tessaro::app {
 
@@ -29,6 +30,11 @@ class HostOperations {
   // Start-up tracing: grants the page's "trace.rendered" call, which runs `rendered`. Without
   // it the operation does not exist for the page.
   void trace_rendering(std::function<void()> rendered) { m_rendered = std::move(rendered); }
+
+  // Saving text to a file the user picks: grants the page's "save_file" call, which opens
+  // `dialog` and writes only to the path the user chose there. Without it the operation does not
+  // exist for the page.
+  void use_save_dialog(platform::SaveDialog dialog) { m_save_dialog = std::move(dialog); }
 
   // A bridge message {id, name, args}; `reply` gets {id, ok, value|error}.
   void handle_message(std::string_view message, const platform::ReplyFn& reply);
@@ -60,6 +66,7 @@ class HostOperations {
   const Operation* find(std::string_view name) const;
 
   void read_dropped_file(const std::string& path, const Done& done);
+  void save_file(const nlohmann::json& args, const Done& done);
   void close_if(CloseGate::Step step);
 
   platform::Engine& m_engine;
@@ -68,10 +75,13 @@ class HostOperations {
   EventRegistry m_events;
   DropGrants m_grants;
   std::function<void()> m_rendered;
+  platform::SaveDialog m_save_dialog;
+  bool m_saving = false;  // a save dialog is open; one at a time
   CloseGate m_close;
   // Expires with this object, so that a time limit still pending does nothing afterwards.
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-  // Last, so that it is ended (and the read in hand finished) before the members it reports to.
+  // Last, so that it is ended (and the read or write in hand finished) before the members it
+  // reports to. Reads dropped files and writes saved ones.
   std::unique_ptr<BackgroundWorker> m_reader;
 };
 
