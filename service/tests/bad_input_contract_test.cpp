@@ -10,6 +10,7 @@
 #include "core/family.hpp"
 #include "core/log.hpp"
 #include "core/secrets.hpp"
+#include "core/sqlite_stores.hpp"
 #include "service_fixture.hpp"
 
 namespace tessaro::service::testing {
@@ -34,8 +35,9 @@ std::vector<std::string> route_table() {
     }
     database->migrate(migrations);
     CapturingSender sender;
+    const Stores stores = make_sqlite_stores(*database, config, secrets);
     const ServiceContext context{config,
-                                 *database,
+                                 stores,
                                  log,
                                  secrets,
                                  sender,

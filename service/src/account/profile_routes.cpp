@@ -54,8 +54,7 @@ void register_profile_routes(Router& router, const ServiceContext&,
 }
 
 void register_account_routes(Router& router, const ServiceContext& context) {
-  std::shared_ptr<AccountStore> store =
-      make_sqlite_account_store(context.database, context.config.signin_limits);
+  const std::shared_ptr<AccountStore>& store = context.stores.accounts;
   register_signin_routes(router, context, store);
   register_profile_routes(router, context, store);
 }

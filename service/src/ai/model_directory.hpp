@@ -10,8 +10,10 @@
 #include <variant>
 
 #include "ai/vendor.hpp"
-#include "core/crypto.hpp"
-#include "storage/database.hpp"
+
+namespace tessaro::service::models {
+class ModelStore;
+}
 
 namespace tessaro::service::ai {
 
@@ -54,7 +56,7 @@ std::variant<ModelRoute, ModelProblem> hinted_chat_model(ModelDirectory& directo
 std::string describe(ModelProblem problem, const std::string& label);
 
 // The directory over the user's model and provider records (see models/).
-std::unique_ptr<ModelDirectory> make_store_model_directory(storage::Database& database,
-                                                           const SecretKey& provider_key);
+std::unique_ptr<ModelDirectory> make_store_model_directory(
+    std::shared_ptr<models::ModelStore> store);
 
 }  // namespace tessaro::service::ai

@@ -25,7 +25,7 @@ ModelRoute route_of(const models::ModelWithProvider& found) {
 
 class StoreModelDirectory final : public ModelDirectory {
  public:
-  explicit StoreModelDirectory(std::unique_ptr<models::ModelStore> store)
+  explicit StoreModelDirectory(std::shared_ptr<models::ModelStore> store)
       : m_store(std::move(store)) {}
 
   std::variant<ModelRoute, ModelProblem> chat_model(int64_t user_id,
@@ -55,15 +55,14 @@ class StoreModelDirectory final : public ModelDirectory {
   }
 
  private:
-  std::unique_ptr<models::ModelStore> m_store;
+  std::shared_ptr<models::ModelStore> m_store;
 };
 
 }  // namespace
 
-std::unique_ptr<ModelDirectory> make_store_model_directory(storage::Database& database,
-                                                           const SecretKey& provider_key) {
-  return std::make_unique<StoreModelDirectory>(
-      models::make_sqlite_model_store(database, models::SecretBox(provider_key)));
+std::unique_ptr<ModelDirectory> make_store_model_directory(
+    std::shared_ptr<models::ModelStore> store) {
+  return std::make_unique<StoreModelDirectory>(std::move(store));
 }
 
 }  // namespace tessaro::service::ai

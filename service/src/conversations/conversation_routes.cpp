@@ -125,7 +125,7 @@ Reply collapse(const Store& store, const Call& call) {
 }  // namespace
 
 void register_conversation_routes(Router& router, const ServiceContext& context) {
-  Store store = make_sqlite_conversation_store(context.database);
+  const Store& store = context.stores.conversations;
   const std::string base = "/api/vip/lumo_chat/";
   const auto route = [&](const char* name, auto handler) {
     router.post(base + name, [store, handler](const Call& call) { return handler(store, call); });

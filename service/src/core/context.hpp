@@ -6,7 +6,7 @@
 #include "core/call.hpp"
 #include "core/log.hpp"
 #include "core/secrets.hpp"
-#include "storage/database.hpp"
+#include "core/stores.hpp"
 #include "tessaro/service/core.hpp"
 
 namespace tessaro::service {
@@ -15,10 +15,11 @@ namespace ai {
 class VendorGate;
 }
 
-// What a path family may use when it registers its routes. Outlives every handler.
+// What a path family may use when it registers its routes. Outlives every handler. Records are
+// reached through `stores` alone: the storage engine is chosen where the service is put together.
 struct ServiceContext {
   const Config& config;
-  storage::Database& database;
+  const Stores& stores;
   Logger& log;
   const Secrets& secrets;
   CodeSender& code_sender;

@@ -15,6 +15,7 @@
 #include "core/family.hpp"
 #include "core/reply.hpp"
 #include "core/router.hpp"
+#include "core/sqlite_stores.hpp"
 #include "models/sealed_values.hpp"
 #include "tessaro/service/core.hpp"
 
@@ -95,13 +96,14 @@ class ServiceImpl final : public Service {
       m_sender = m_config.code_sender;
     }
     m_now = m_config.now ? m_config.now : [] { return std::chrono::system_clock::now(); };
+    // The one place the storage engine is chosen: every family gets these stores.
+    m_stores = make_sqlite_stores(*m_database, m_config, *m_secrets);
     m_context = std::make_unique<ServiceContext>(
-        ServiceContext{m_config, *m_database, *m_log, *m_secrets, *m_sender, m_now,
+        ServiceContext{m_config, m_stores, *m_log, *m_secrets, *m_sender, m_now,
                        std::make_shared<ai::VendorGate>(ai::VendorCallLimits{
                            m_config.vendor_calls, m_config.vendor_calls_per_user})});
 
     for (const Family& family : families) family.register_routes(m_router, *m_context);
-    m_sessions = account::make_sqlite_account_store(*m_database);
     m_log->info("service ready, data in " + m_config.data_dir.string());
   }
 
@@ -198,7 +200,7 @@ class ServiceImpl final : public Service {
     if (!token) return std::nullopt;
     const int64_t seconds =
         std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-    return m_sessions->user_for_token(account::session_token_hash(*token), seconds);
+    return m_stores.accounts->user_for_token(account::session_token_hash(*token), seconds);
   }
 
   // A refusal's Status as a transport status; anything outside the HTTP error range is 500.
@@ -208,11 +210,11 @@ class ServiceImpl final : public Service {
   std::unique_ptr<Logger> m_log;
   std::unique_ptr<Secrets> m_secrets;
   std::unique_ptr<storage::Database> m_database;
+  Stores m_stores;
   std::shared_ptr<CodeSender> m_sender;
   std::function<TimePoint()> m_now;
   std::unique_ptr<ServiceContext> m_context;
   Router m_router;
-  std::unique_ptr<account::AccountStore> m_sessions;
 };
 
 }  // namespace

@@ -145,7 +145,7 @@ Reply save(const Store& store, const Call& call) {
 }  // namespace
 
 void register_document_routes(Router& router, const ServiceContext& context) {
-  Store store = make_sqlite_document_store(context.database);
+  const Store& store = context.stores.documents;
   const auto route = [&](const char* name, auto handler) {
     router.post(std::string("/api/vip/lumo_note/") + name,
                 [store, handler](const Call& call) { return handler(store, call); });

@@ -93,7 +93,7 @@ Reply set_valid(const Store& store, const Call& call) {
 }  // namespace
 
 void register_model_routes(Router& router, const ServiceContext& context) {
-  Store store = make_sqlite_model_store(context.database, provider_secret_box(context));
+  const Store& store = context.stores.models;
   const auto route = [&](const char* name, Reply (*handler)(const Store&, const Call&)) {
     router.post(std::string("/api/vip/lumo_chat/") + name,
                 [store, handler](const Call& call) { return handler(store, call); });

@@ -49,7 +49,7 @@ Reply create(const Store& store, const Call& call) {
 }  // namespace
 
 void register_model_type_routes(Router& router, const ServiceContext& context) {
-  Store store = make_sqlite_model_type_store(context.database);
+  const Store& store = context.stores.model_types;
   router.post("/api/vip/lumo_chat/get_model_type_list",
               [store](const Call& call) { return list(store, call); });
   router.post("/api/vip/lumo_chat/create_model_type",

@@ -2,10 +2,6 @@
 
 namespace tessaro::service::models {
 
-SecretBox provider_secret_box(const ServiceContext& context) {
-  return SecretBox(context.secrets.derive("provider"));
-}
-
 void register_models_routes(Router& router, const ServiceContext& context) {
   register_provider_routes(router, context);
   register_provider_check_routes(router, context);

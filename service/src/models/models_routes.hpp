@@ -2,12 +2,8 @@
 
 #include "core/context.hpp"
 #include "core/router.hpp"
-#include "models/secret_box.hpp"
 
 namespace tessaro::service::models {
-
-// The key that seals provider credentials, derived from the service's master key.
-SecretBox provider_secret_box(const ServiceContext& context);
 
 // Models, model types and providers under /api/vip/lumo_chat/.
 void register_models_routes(Router& router, const ServiceContext& context);

@@ -120,7 +120,7 @@ Reply detect_local(const Services& services, const Call& call) {
 
 void register_provider_check_routes(Router& router, const ServiceContext& context) {
   Services services;
-  services.store = make_sqlite_provider_store(context.database, provider_secret_box(context));
+  services.store = context.stores.providers;
   services.gate = context.vendor_gate;
   services.private_allowed = context.config.allow_private_vendors;
   router.post("/api/vip/lumo_chat/check_provider",

@@ -1,0 +1,13 @@
+# The documents family: notes documents, content kept byte for byte.
+# Included from service/CMakeLists.txt; paths are relative to service/.
+target_sources(tessaro_service_core PRIVATE
+  src/documents/document_migrations.cpp
+  src/documents/document_routes.cpp
+  src/documents/raw_member.cpp
+  src/documents/sqlite_document_store.cpp
+)
+
+target_sources(service_data_tests PRIVATE
+  tests/documents_contract_test.cpp
+  tests/raw_member_test.cpp
+)
