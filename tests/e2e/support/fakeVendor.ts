@@ -10,8 +10,10 @@ import type { AddressInfo } from 'node:net';
 // request (not a completion) is recorded in `strayRequests`: a page that fetched an address
 // pointing here would show up there.
 //
-// A request with `"stream": true` (the writing assistant's) is answered as server-sent events:
-// the answer in pieces of `chunkChars` characters, `chunkDelayMs` apart, each as
+// A request with `"stream": true` (the writing assistant's and the chat's) is answered as
+// server-sent events, a scripted reasoning first as one `reasoning_content` piece, then
+// the answer in pieces of `chunkChars` characters, `chunkDelayMs` apart (after `slowMs` for
+// "SLOW"), each as
 // `data: {"choices":[{"index":0,"delta":{"content":"…"},"finish_reason":null}]}`, then a chunk
 // with `"finish_reason":"stop"` and `usage`, then `data: [DONE]`. Words in the last user message
 // choose a broken stream instead: "STREAM_BREAK" closes the connection after two pieces,
@@ -126,7 +128,13 @@ export async function startFakeVendor({
     timers.add(timer);
   };
   // Pieces by characters (code points), so a piece never splits one.
-  const stream = (res: ServerResponse, model: string, content: string, question: string) => {
+  const stream = (
+    res: ServerResponse,
+    model: string,
+    content: string,
+    question: string,
+    reasoning?: string,
+  ) => {
     res.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-cache' });
     const characters = [...content];
     const pieces: string[] = [];
@@ -134,6 +142,8 @@ export async function startFakeVendor({
       pieces.push(characters.slice(at, at + chunkChars).join(''));
     }
     sseEvent(res, streamChunk(model, { role: 'assistant', content: '' }));
+    // The reasoning goes first, in one piece, as reasoning models send it beside the content.
+    if (reasoning) sseEvent(res, streamChunk(model, { reasoning_content: reasoning }));
     const send = (index: number) => {
       if (res.writableEnded || res.destroyed) return;
       if (question.includes('STREAM_BREAK') && index === 2) return void res.destroy();
@@ -157,7 +167,9 @@ export async function startFakeVendor({
       sseEvent(res, '[DONE]');
       res.end();
     };
-    send(0);
+    // "SLOW": the first piece only after `slowMs`, as a model that thinks long before it writes.
+    if (question.includes('SLOW')) later(slowMs, () => send(0));
+    else send(0);
   };
   const handle = (req: IncomingMessage, res: ServerResponse, raw: string) => {
     if (req.method !== 'POST' || !req.url?.endsWith('/chat/completions')) {
@@ -181,7 +193,13 @@ export async function startFakeVendor({
         error: { message: 'Incorrect API key provided', type: 'invalid_request_error' },
       });
     } else if (body.stream === true && !question.includes('FAIL')) {
-      stream(res, body.model, scripted?.content ?? ANSWER_MARKDOWN, question);
+      stream(
+        res,
+        body.model,
+        scripted?.content ?? (question.includes('SLOW') ? '迟到的回答' : ANSWER_MARKDOWN),
+        question,
+        scripted?.reasoning,
+      );
     } else if (scripted) {
       send(res, 200, completion(body.model, scripted.content, scripted.reasoning));
     } else if (question.includes('FAIL')) {
