@@ -3,7 +3,8 @@
 // interface's figures are compared with. Per run: a streamed answer whose pieces are appended to
 // a DOM node (first line read, first character in the DOM), and a whole answer (round trip).
 // It posts its figures, with its clock against the vendor's, to /bare/result.
-//   GET /bare?runs=N&marker=C     C: the answer's first character
+//   GET /bare?runs=N&marker=C&tag=T     C: the answer's first character; T: makes the questions
+//                                        (bare-T-stream-i, bare-T-whole-i) unique to this load
 
 export const BARE_PAGE = `<!doctype html>
 <html><head><meta charset="utf-8"><title>bare</title></head>
@@ -13,6 +14,7 @@ const out = document.getElementById('out');
 const params = new URLSearchParams(location.search);
 const runs = Number(params.get('runs') || 5);
 const marker = params.get('marker') || '';
+const tag = params.get('tag') || '';
 
 const post = (question, stream) => fetch('/v1/chat/completions', {
   method: 'POST',
@@ -78,8 +80,8 @@ async function clock() {
   try {
     result.clock = await clock();
     for (let i = 0; i < runs; i++) {
-      result.streams.push(await streamRun('bare-stream-' + i));
-      result.wholes.push(await wholeRun('bare-whole-' + i));
+      result.streams.push(await streamRun('bare-' + tag + '-stream-' + i));
+      result.wholes.push(await wholeRun('bare-' + tag + '-whole-' + i));
     }
   } catch (error) {
     result.error = String(error);

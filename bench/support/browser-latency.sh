@@ -23,5 +23,6 @@ if [[ ! -x $BENCH_BARE_WEBVIEW || bench/baseline/bare_webview.cpp -nt $BENCH_BAR
     $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 fi
 
-echo "commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- service src ui || echo ' with uncommitted changes')"
+echo "service $TESSARO_SERVICE_BIN, interface ${TESSARO_UI_DIR:-dist}, program $TESSARO_BINARY" \
+  "(tree at $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- service src ui || echo ', changed'))"
 exec ./scripts/with-display.sh npx vitest run -c bench/latency.vitest.config.ts "$1"

@@ -72,6 +72,8 @@ export async function standaloneFrontEnd(vendor: TimedVendor, phone: string): Pr
     service = await startService();
     browser = await launchBrowser();
     const page = browser.page;
+    // A machine shared with builds can take long to load the interface the first time.
+    page.setDefaultTimeout(120_000);
     const user = await chatUser(service, phone);
     await openSignedIn(page, service, user);
     const opened = { service, browser };

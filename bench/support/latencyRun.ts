@@ -64,11 +64,14 @@ export function median(values: number[]): number {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
-/** The vendor's record of the completion request whose last user message was `question`. */
+/** The vendor's record of the one completion request whose last user message was `question`. */
 export function requestFor(vendor: TimedVendor, question: string): TimedRequest {
-  const found = vendor.requests.find((request) => request.question === question);
-  if (!found?.firstTokenAt || !found.finishedAt) throw new Error(`no timed request "${question}"`);
-  return found;
+  const found = vendor.requests.filter((request) => request.question === question);
+  if (found.length !== 1) throw new Error(`${found.length} requests asked "${question}"`);
+  if (!found[0].firstTokenAt || !found[0].finishedAt) {
+    throw new Error(`the vendor never answered "${question}"`);
+  }
+  return found[0];
 }
 
 /** The vendor's own delay before the first token of the answer reached the wire. */
@@ -96,7 +99,7 @@ export interface BareResult {
 export async function bareFigures(front: FrontEnd, vendor: TimedVendor): Promise<BareResult> {
   const result = vendor.nextBareResult() as Promise<BareResult>;
   const close = await front.openBare(
-    `${vendor.origin}/bare?runs=${RUNS + 1}&marker=${encodeURIComponent(FIRST)}`,
+    `${vendor.origin}/bare?runs=${RUNS + 1}&marker=${encodeURIComponent(FIRST)}&tag=${front.engine}`,
   );
   try {
     const figures = await result;
