@@ -16,7 +16,7 @@ import type { TimedVendor } from './timedVendor';
 // its embedded front-end (driven through WebKitWebDriver under the caller's display). Each also
 // opens the bare baseline page in the same engine.
 
-export const MODEL_LABEL = '基准模型';
+const MODEL_LABEL = '基准模型';
 
 export interface FrontEnd {
   name: string;

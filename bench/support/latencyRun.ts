@@ -27,7 +27,7 @@ export function openFrontEnd(name: string, vendor: TimedVendor, phone: string): 
 
 /** Repeats the page step `body` until it returns something truthy (short steps: a driver call
  * has a time limit of its own). */
-export async function pollPage<T>(
+async function pollPage<T>(
   front: FrontEnd,
   what: string,
   body: string,
@@ -77,18 +77,18 @@ export function requestFor(vendor: TimedVendor, question: string): TimedRequest 
 /** The vendor's own delay before the first token of the answer reached the wire. */
 export const vendorDelay = (request: TimedRequest) => request.firstTokenAt! - request.receivedAt;
 
-export interface BareStream {
+interface BareStream {
   question: string;
   startAt: number;
   lineAt: number;
   shownAt: number;
 }
-export interface BareWhole {
+interface BareWhole {
   question: string;
   startAt: number;
   endAt: number;
 }
-export interface BareResult {
+interface BareResult {
   clock: ClockOffset;
   streams: BareStream[];
   wholes: BareWhole[];

@@ -26,7 +26,7 @@ export interface TimedRequest {
   finishedAt?: number;
 }
 
-export interface TimedVendorOptions {
+interface TimedVendorOptions {
   thinkMs: number;
   chunkChars: number;
   chunkDelayMs: number;
