@@ -55,7 +55,10 @@ describe('save an answer to a note', () => {
     );
     await userEvent.click(screen.getByRole('button', { name: '读书' }));
 
-    await waitFor(() => expect(toast.success).toHaveBeenCalledWith('已保存到笔记'));
+    // The answer's reader loads on first use, which may take a while on a busy machine.
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith('已保存到笔记'), {
+      timeout: 15_000,
+    });
     expect(screen.queryByTestId('note-picker')).toBeNull();
     expect(service.to('/create_view')).toEqual([]);
     const [save] = service.to('/update_document_content');

@@ -3,7 +3,7 @@ import Modal from '../../core/Modal';
 import { useAppDispatch, useAppSelector } from '../../core/hooks';
 import { loadNoteFavorites, loadPrivatePages } from '../noteOperations';
 import type { PageEntry, ViewId } from '../noteTypes';
-import { conversationName } from './noteBlocks';
+import { conversationName } from './conversationName';
 
 interface SaveToNoteDialogProps {
   conversationTitle: string;

@@ -1,5 +1,4 @@
 import { serializeMd } from '@platejs/markdown';
-import type { Value } from 'platejs';
 import {
   INLINE_TYPES,
   isElement,

@@ -9,11 +9,11 @@ import type { ViewId } from '../noteTypes';
 import { openDocument } from '../openDocument';
 import { documentSaves } from '../saving/documentSaves';
 import { answerMarkdown } from './answerMarkdown';
+import { conversationName } from './conversationName';
 import { documentToMarkdown } from './documentToMarkdown';
 import {
   answerNoteBlocks,
   appendBlocks,
-  conversationName,
   importedDocument,
   markdownFileName,
   nameFromFile,

@@ -1,5 +1,6 @@
 import { isElement, isText, type ElementNode } from '../editor/documentFormat';
 import { answerMarkdown } from './answerMarkdown';
+import { conversationName } from './conversationName';
 import { idsOf, markdownToBlocks, withNewIds } from './markdownToBlocks';
 
 const pad = (n: number) => String(n).padStart(2, '0');
@@ -11,9 +12,6 @@ export function localStamp(when: Date): string {
     `${pad(when.getHours())}:${pad(when.getMinutes())}`
   );
 }
-
-/** The name of a conversation as a document title; an untitled one gets a stand-in. */
-export const conversationName = (title: string) => title.trim() || '未命名对话';
 
 /**
  * What an answer adds to a note: a line naming the conversation and the date, then the answer
