@@ -37,12 +37,14 @@ vitest_layer() { # name config [wrapper...]
 }
 
 echo "== format"
-if npx prettier --check . >/dev/null && ./scripts/check-cpp-format.sh; then
-  count format 1 0
-else
-  npx prettier --check . | tail -20
-  count format 0 1
-fi
+# Layout (Prettier, clang-format), then the interface's lint (type-aware rules, hooks, import
+# boundaries) and its unused exports; any finding fails the layer.
+format_ok=1
+npx prettier --check . >/dev/null || { npx prettier --check . | tail -20; format_ok=0; }
+./scripts/check-cpp-format.sh || format_ok=0
+npx eslint ui tests || format_ok=0
+npx knip --no-progress || format_ok=0
+count format "$format_ok" $((1 - format_ok))
 
 echo "== C++ units"
 ctest --test-dir build --output-on-failure -j"$(nproc)" | tee "$results/ctest.txt"

@@ -59,7 +59,7 @@ describe('provider presets and the connection test', () => {
     const form = page.getByRole('dialog', { name: '添加新提供商' });
     const picker = form.getByLabel('快速填写');
     const deepseek = await picker.locator('option', { hasText: 'DeepSeek' }).getAttribute('value');
-    await picker.selectOption(deepseek!);
+    await picker.selectOption(deepseek);
     expect(await form.getByLabel('Base URL').inputValue()).toBe('https://api.deepseek.com');
     expect(await form.getByLabel('提供商标识 *').inputValue()).toBe('deepseek');
     // The desktop-like service probes this machine; whatever runs here, the probe finishes.

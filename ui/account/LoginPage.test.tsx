@@ -152,7 +152,9 @@ describe('requesting a code', () => {
     const button = screen.getByText('倒计时 60s');
     expect(button).toBeDisabled();
     expect(button).toHaveClass('opacity-50', 'cursor-not-allowed');
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => {
+      vi.advanceTimersByTime(1000);
+    });
     expect(screen.getByText('倒计时 59s')).toBeDisabled();
     act(() => {
       for (let i = 0; i < 59; i++) vi.advanceTimersByTime(1000);
@@ -184,7 +186,9 @@ describe('requesting a code', () => {
         fireEvent.click(screen.getByText('获取验证码'));
         sdk.pass();
         await waitFor(() => expect(store.getState().user.isCodeSent).toBe(true));
-        act(() => vi.advanceTimersByTime(3000));
+        act(() => {
+          vi.advanceTimersByTime(3000);
+        });
         calls.length = 0;
       }
       const timerBefore = store.getState().user.timer;

@@ -44,7 +44,7 @@ export default function LoginPage() {
   const leave = useCallback(() => {
     if (left.current) return;
     left.current = true;
-    navigate('/');
+    void navigate('/');
   }, [navigate]);
 
   // A stored sign-in goes straight on. A token without a readable user record would bounce

@@ -10,6 +10,7 @@ import {
   type ProfileFormValues,
 } from './profileForm';
 import { fetchUserProfile, updateAvatar, updateEmail, updateNickname } from './userSlice';
+import { readAsDataUrl } from '../core/fileReading';
 
 const CARD =
   'rounded-xl border border-gray-200 bg-white shadow-sm dark:border-gray-700 dark:bg-gray-800';
@@ -28,15 +29,6 @@ function Picture({ source, alt, name }: { source: string | null; alt: string; na
       {avatarInitial(name)}
     </div>
   );
-}
-
-function readFileAsDataUrl(file: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error('文件读取失败'));
-    reader.readAsDataURL(file);
-  });
 }
 
 /** The signed-in user's name, e-mail address and avatar, and the way out. */
@@ -61,7 +53,7 @@ export default function ProfilePage({ onSignOut }: { onSignOut: () => void }) {
     e.target.value = '';
     if (!file) return;
     try {
-      const avatar = await readFileAsDataUrl(file);
+      const avatar = await readAsDataUrl(file);
       setForm((f) => ({ ...f, avatar }));
     } catch (error) {
       console.error('头像读取失败:', error);

@@ -18,7 +18,7 @@ const NAVIGATION: { id: SettingsPageId; title: string; glyph: () => ReactElement
   { id: 'providerConfig', title: '提供商配置', glyph: ServerGlyph },
 ];
 
-export const SETTINGS_TOAST_MS = 1000;
+const SETTINGS_TOAST_MS = 1000;
 
 // Another section can open a given page ("/?settings=providerConfig"); the request is taken
 // once, so coming back later starts at the profile page as usual.

@@ -1,5 +1,5 @@
 /** A random version-4 UUID in lower-case 8-4-4-4-12 form. */
-export function newDeviceId(): string {
+function newDeviceId(): string {
   if (typeof crypto.randomUUID === 'function') return crypto.randomUUID();
   // randomUUID exists only in secure contexts; build the same form from random bytes.
   const bytes = crypto.getRandomValues(new Uint8Array(16));

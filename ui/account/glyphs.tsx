@@ -1,53 +1,35 @@
-import type { ReactNode } from 'react';
+import { Glyph } from '../core/Glyph';
 
 // Line glyphs of the settings navigation and the profile page.
 
-function Glyph({ size = 18, children }: { size?: number; children: ReactNode }) {
-  return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth={2}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-    >
-      {children}
-    </svg>
-  );
-}
-
 export const PersonCircleGlyph = () => (
-  <Glyph>
+  <Glyph size={18}>
     <circle cx="12" cy="12" r="10" />
     <circle cx="12" cy="10" r="3" />
     <path d="M6.2 18.8a7 7 0 0 1 11.6 0" />
   </Glyph>
 );
 export const TrayDownGlyph = () => (
-  <Glyph>
+  <Glyph size={18}>
     <path d="M12 3v12M7 10l5 5 5-5" />
     <path d="M3 15v4a2 2 0 0 0 2 2h14a2 2 0 0 0 2-2v-4" />
   </Glyph>
 );
 export const CogGlyph = () => (
-  <Glyph>
+  <Glyph size={18}>
     <circle cx="12" cy="12" r="3" />
     <path d="M12 2v3M12 19v3M4.9 4.9 7 7M17 17l2.1 2.1M2 12h3M19 12h3M4.9 19.1 7 17M17 7l2.1-2.1" />
   </Glyph>
 );
 export const ServerGlyph = () => (
-  <Glyph>
+  <Glyph size={18}>
     <rect x="3" y="3" width="18" height="7" rx="2" />
     <rect x="3" y="14" width="18" height="7" rx="2" />
     <path d="M7 6.5h.01M7 17.5h.01" />
   </Glyph>
 );
 export const SignOutGlyph = () => (
-  <Glyph>
+  <Glyph size={18}>
     <path d="M9 21H5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2h4M16 17l5-5-5-5M21 12H9" />
   </Glyph>
 );

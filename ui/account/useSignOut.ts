@@ -17,7 +17,7 @@ export function useSignOut() {
     if (logout.fulfilled.match(outcome)) {
       dispatch(resetLoginState());
       dispatch(closeAllTabs());
-      navigate('/login');
+      void navigate('/login');
     } else {
       console.error('退出登录失败:', outcome.payload ?? outcome.error);
       toast.error('退出登录失败，请重试');

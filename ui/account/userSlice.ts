@@ -9,7 +9,7 @@ import { takeDeviceId } from './deviceId';
 import { loginWithCode, sendLoginSms, type LoginReply } from './loginRequests';
 import { readStoredUser, type UserRecord } from './storedUser';
 
-export const COUNTDOWN_SECONDS = 60;
+const COUNTDOWN_SECONDS = 60;
 
 export interface UserState {
   phone: string;
@@ -65,13 +65,13 @@ export const login = createAppAsyncThunk(
     void dispatch(getModelList({ userid: reply.userid }));
     void dispatch(getProviderList({ user_id: reply.userid }));
     toast.success('登录成功');
-    return reply as UserRecord;
+    return reply;
   },
 );
 
 export const loadUserInfoFromStorage = createAppAsyncThunk(
   'user/loadUserInfoFromStorage',
-  async (_: void, { rejectWithValue }) => {
+  (_: void, { rejectWithValue }) => {
     try {
       return readStoredUser();
     } catch (error) {

@@ -15,7 +15,7 @@ import './sections';
 const LoginPage = lazy(() => import('../account/LoginPage'));
 
 /** Routes "/" and "/login"; any other path shows nothing under the title bar. */
-export function AppRoutes() {
+function AppRoutes() {
   return (
     <Suspense fallback={<Loading />}>
       <Routes>

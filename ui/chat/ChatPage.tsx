@@ -20,7 +20,7 @@ import RenameDialog from './sidebar/RenameDialog';
 import { useFileDrops } from './useFileDrops';
 import { useSender } from './useSender';
 
-export const CHAT_TOAST_MS = 2000;
+const CHAT_TOAST_MS = 2000;
 
 /**
  * The user's models, loaded at sign-in (and again by the model picker); `loaded` once a load has

@@ -5,8 +5,6 @@ import { createAppAsyncThunk } from '../core/thunk';
 import { addTab, setActiveViewId, updateTabIcon, updateTabTitle } from '../core/uiSlice';
 import {
   CHAT_PATHS,
-  listFavorites,
-  listHistory,
   loadMessages,
   searchChats,
   type ContentPart,
@@ -47,35 +45,8 @@ import { cutOffHtml, growingHtml, hasArrived, type StreamedAnswer } from './stre
 // The conversation operations: the only code that talks to the service about conversations.
 // Each one settles; none throws into its caller.
 
-function withDefaultModel(summary: ChatSummary): ChatSummary {
-  return summary.model_name ? summary : { ...summary, model_name: DEFAULT_MODEL_NAME };
-}
-
-export const loadChatHistory = createAppAsyncThunk(
-  'chat/loadChatHistory',
-  async (_: void, { rejectWithValue }) => {
-    try {
-      const list = (await listHistory()).map(withDefaultModel);
-      return list;
-    } catch (error) {
-      return rejectWithValue(errorMessage(error) || '获取历史对话列表失败');
-    }
-  },
-);
-
-export const loadFavoriteChats = createAppAsyncThunk(
-  'chat/loadFavoriteChats',
-  async (_: void, { rejectWithValue }) => {
-    try {
-      const list = (await listFavorites()).map((summary) =>
-        withDefaultModel({ ...summary, is_favorite: 1 }),
-      );
-      return list;
-    } catch (error) {
-      return rejectWithValue(errorMessage(error) || '获取收藏夹的历史对话列表失败');
-    }
-  },
-);
+// The list loads live beside the slice, which reacts to them by their action creators.
+export { loadChatHistory, loadFavoriteChats } from './chatLists';
 
 export const selectChat = createAppAsyncThunk(
   'chat/selectChat',
@@ -115,7 +86,7 @@ export interface SendMessageArgs {
 export type SendOutcome = SendEnd;
 
 /** How often at most a growing answer is drawn again; the first piece is drawn at once. */
-export const GROWING_ANSWER_INTERVAL_MS = 50;
+const GROWING_ANSWER_INTERVAL_MS = 50;
 
 let streamCount = 0;
 
@@ -392,7 +363,7 @@ export const updateChatModel = createAppAsyncThunk(
  * The local record that shows a search in the open conversation's list. The query is escaped:
  * it is shown as HTML, and pasted text must not become markup or script.
  */
-export function searchRecord(query: string, now: number): MessageRecord {
+function searchRecord(query: string, now: number): MessageRecord {
   return {
     message_html: `<p><strong>搜索：</strong>${escapeHtml(query)}</p>`,
     role: 'user',
@@ -401,7 +372,7 @@ export function searchRecord(query: string, now: number): MessageRecord {
   };
 }
 
-export const SEARCH_SCORE_THRESHOLD = 0.2;
+const SEARCH_SCORE_THRESHOLD = 0.2;
 
 export const performSearch = createAppAsyncThunk(
   'chat/performSearch',

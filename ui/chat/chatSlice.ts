@@ -1,4 +1,5 @@
-import { createSlice, type PayloadAction, type UnknownAction } from '@reduxjs/toolkit';
+import { createSlice, type PayloadAction } from '@reduxjs/toolkit';
+import { loadChatHistory, loadFavoriteChats } from './chatLists';
 
 export type ChatId = string | number;
 
@@ -94,12 +95,6 @@ export const initialChatState: ChatState = {
 
 function bothLists(state: ChatState, chatId: ChatId): ChatSummary[] {
   return [...state.chatHistory, ...state.favorites].filter((c) => c.chat_id === chatId);
-}
-
-// The list loads replace their list whole; matched by type so the operations' module (which
-// imports this one) is not imported back.
-function isListLoaded(type: string) {
-  return (action: UnknownAction): action is PayloadAction<ChatSummary[]> => action.type === type;
 }
 
 const chatSlice = createSlice({
@@ -229,10 +224,10 @@ const chatSlice = createSlice({
   },
   extraReducers: (builder) => {
     builder
-      .addMatcher(isListLoaded('chat/loadChatHistory/fulfilled'), (state, action) => {
+      .addCase(loadChatHistory.fulfilled, (state, action) => {
         state.chatHistory = action.payload;
       })
-      .addMatcher(isListLoaded('chat/loadFavoriteChats/fulfilled'), (state, action) => {
+      .addCase(loadFavoriteChats.fulfilled, (state, action) => {
         state.favorites = action.payload;
       });
   },

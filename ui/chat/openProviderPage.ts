@@ -12,6 +12,6 @@ export function useOpenProviderPage(): () => void {
   return useCallback(() => {
     dispatch(closeModelDialog());
     dispatch(setActiveSection('settings'));
-    navigate(settingsPageAddress('providerConfig'));
+    void navigate(settingsPageAddress('providerConfig'));
   }, [dispatch, navigate]);
 }

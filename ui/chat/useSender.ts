@@ -86,7 +86,7 @@ export function useSender(options: SenderOptions) {
             draft,
           }),
         );
-        if (sendMessage.fulfilled.match(outcome)) return outcome.payload as SendEnd;
+        if (sendMessage.fulfilled.match(outcome)) return outcome.payload;
         console.error('发送失败:', outcome.payload ?? outcome.error);
         toast.error('发送消息失败，请稍后重试');
         return 'failed';

@@ -24,17 +24,17 @@ declare global {
 }
 
 /** Address of the typesetter's script; a build setting, the local copy by default. */
-export const MATHJAX_SCRIPT_URL: string = import.meta.env.VITE_MATHJAX_URL || MATHJAX_SCRIPT_PATH;
+const MATHJAX_SCRIPT_URL: string = import.meta.env.VITE_MATHJAX_URL || MATHJAX_SCRIPT_PATH;
 
 /** Class the typesetter skips (its usual one). */
-export const MATHJAX_IGNORE_CLASS = 'tex2jax_ignore';
+const MATHJAX_IGNORE_CLASS = 'tex2jax_ignore';
 const TYPESET_MARK = 'data-typeset';
 
 let ready = false;
 let loadStarted = false;
 
 function typesetter(): MathJaxGlobal | undefined {
-  return window.MathJax as MathJaxGlobal | undefined;
+  return window.MathJax;
 }
 
 /** Typesets the pending elements of class "math" once the typesetter is up. */
@@ -55,7 +55,7 @@ async function pageReady(): Promise<void> {
  * only with harmless properties. Answers are a model's text and may be steered by a hostile
  * prompt, so its `\href{javascript:…}` must not become a link, nor a style fetch an address.
  */
-export const MATHJAX_SAFE_OPTIONS = {
+const MATHJAX_SAFE_OPTIONS = {
   allow: { URLs: 'safe', classes: 'safe', cssIDs: 'safe', styles: 'safe' },
   safeProtocols: { http: true, https: true, file: false, javascript: false, data: false },
   // A cursor style may name an image address, which the browser would fetch.
@@ -96,7 +96,7 @@ export function mathJaxConfig() {
 }
 
 /** Installs the configuration and adds the script, once per document. */
-export function loadMathJax(src: string = MATHJAX_SCRIPT_URL): void {
+function loadMathJax(src: string = MATHJAX_SCRIPT_URL): void {
   if (loadStarted || typeof document === 'undefined') return;
   loadStarted = true;
   window.MathJax = mathJaxConfig();
@@ -134,7 +134,7 @@ async function flushTypesetting(batched: Set<Element>): Promise<void> {
  * settles (never rejects) once the element's batch is done, or at once when the typesetter is
  * not ready.
  */
-export function typesetElement(element: Element): Promise<void> {
+function typesetElement(element: Element): Promise<void> {
   if (!isMathJaxReady()) return Promise.resolve();
   if (!batch) {
     const elements = new Set<Element>();

@@ -8,7 +8,7 @@ function RailButton(props: {
   section: Section;
   label: string;
   active: boolean;
-  onClick(): void;
+  onClick: () => void;
   children: ReactNode;
 }) {
   return (

@@ -17,7 +17,7 @@ const ENTRIES = [
 ];
 
 /** The right-click menu of one tab; a press outside it or a choice closes it. */
-export default function TabMenu({ place, onClose }: { place: TabMenuPlace; onClose(): void }) {
+export default function TabMenu({ place, onClose }: { place: TabMenuPlace; onClose: () => void }) {
   const dispatch = useAppDispatch();
   const menu = useRef<HTMLDivElement>(null);
 

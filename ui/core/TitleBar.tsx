@@ -8,7 +8,12 @@ interface TitleBarProps extends WindowControlHandlers {
   isMaximized: boolean;
 }
 
-function WindowButton(props: { id: string; label: string; onClick(): void; children: ReactNode }) {
+function WindowButton(props: {
+  id: string;
+  label: string;
+  onClick: () => void;
+  children: ReactNode;
+}) {
   return (
     <button
       type="button"

@@ -8,9 +8,9 @@ import Mark from 'mark.js';
  * editor as content and saved with the document. Excluded with everything inside them; the
  * selector covers descendants because the marker only tests a text node's direct parent.
  */
-export const EXCLUDED_AREAS = ['[contenteditable]', '[contenteditable] *'];
+const EXCLUDED_AREAS = ['[contenteditable]', '[contenteditable] *'];
 
-export const MARK_OPTIONS: Mark.MarkOptions = {
+const MARK_OPTIONS: Mark.MarkOptions = {
   element: 'mark',
   className: 'highlight',
   // Split at single spaces, drop empty and repeated words, longest first.

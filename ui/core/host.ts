@@ -98,7 +98,7 @@ export function saveTextFile(
   return invokeHost<string | null>('save_file', { fileName, text, ...(title ? { title } : {}) });
 }
 
-export interface DropPosition {
+interface DropPosition {
   x: number;
   y: number;
 }
@@ -126,7 +126,7 @@ export async function listenFileDrops(handlers: FileDropHandlers): Promise<Unlis
   if (failure) {
     // Leave no half-subscribed set behind.
     await stopAll();
-    throw (failure as PromiseRejectedResult).reason;
+    throw failure.reason;
   }
   return stopAll;
 }

@@ -6,7 +6,7 @@ type PendingWork = () => Promise<unknown>;
 
 /** How long leaving waits for the registered work at most: a hung service must not keep the
  * window open. */
-export const LEAVE_WAIT_MS = 5000;
+const LEAVE_WAIT_MS = 5000;
 
 const registered = new Set<PendingWork>();
 

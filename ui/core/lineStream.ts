@@ -64,7 +64,7 @@ function readLine(line: string): StreamEvent | null {
 }
 
 /** One non-empty line as an event; a line outside the protocol is an error event. */
-export function parseStreamLine(line: string): StreamEvent {
+function parseStreamLine(line: string): StreamEvent {
   const event = readLine(line);
   if (event) return event;
   const shown = line.length > 80 ? `${line.slice(0, 80)}…` : line;

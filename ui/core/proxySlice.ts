@@ -8,7 +8,7 @@ export interface ProxyState {
   error: string | null;
 }
 
-export const initialProxyState: ProxyState = { config: null, loading: false, error: null };
+const initialProxyState: ProxyState = { config: null, loading: false, error: null };
 
 const proxySlice = createSlice({
   name: 'proxy',
@@ -20,5 +20,5 @@ const proxySlice = createSlice({
   },
 });
 
-export const { setProxyConfig } = proxySlice.actions;
+export const {} = proxySlice.actions;
 export default proxySlice.reducer;

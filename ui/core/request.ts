@@ -16,7 +16,7 @@ export interface RequestOptions {
 }
 
 export const REQUEST_TIMEOUT_MS = 300_000;
-export const EXPIRED_LOGIN_RELOAD_MS = 1500;
+const EXPIRED_LOGIN_RELOAD_MS = 1500;
 /** Removed together when a sign-in ends, in this order. */
 export const SIGN_IN_KEYS = ['token', 'deviceid', 'tel', 'userInfo'] as const;
 

@@ -4,7 +4,7 @@ export interface SearchState {
   keyword: string;
 }
 
-export const initialSearchState: SearchState = { keyword: '' };
+const initialSearchState: SearchState = { keyword: '' };
 
 const searchSlice = createSlice({
   name: 'search',

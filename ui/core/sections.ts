@@ -41,7 +41,7 @@ export function recordOrRestore(ui: UiState): UnknownAction[] {
     actions.push(setLastActiveTabByType({ [section]: active }));
   }
   if (active === null && isOpenTab(ui, remembered, section)) {
-    actions.push(setActiveViewId(remembered!));
+    actions.push(setActiveViewId(remembered));
   }
   return actions;
 }

@@ -20,7 +20,7 @@ export async function postService(
       signal,
     });
   } catch (error) {
-    throw new Error(errorMessage(error) || fallback);
+    throw new Error(errorMessage(error) || fallback, { cause: error });
   }
   if (reply.Status !== 200) throw new Error(reply.Message || fallback);
   return reply;

@@ -1,22 +1,16 @@
-import { createContext, useContext, useLayoutEffect, useState, type ReactNode } from 'react';
+import { useLayoutEffect, useState, type ReactNode } from 'react';
 
 // The theme class ("light" or "dark") chosen by local storage `theme`. The style sheet holds
 // the palette and overrides it under "dark".
 
-export const DEFAULT_THEME = 'light';
+const DEFAULT_THEME = 'light';
 
 /** The stored theme name, or "light" when the key is absent or not usable as a class name. */
-export function storedTheme(): string {
+function storedTheme(): string {
   const value = localStorage.getItem('theme');
   // A class list refuses empty tokens and tokens with white space.
   if (value === null || value === '' || /\s/.test(value)) return DEFAULT_THEME;
   return value;
-}
-
-const ThemeContext = createContext<string>(DEFAULT_THEME);
-
-export function useTheme(): string {
-  return useContext(ThemeContext);
 }
 
 /** Puts the stored theme's class on the document root when the main layout first shows. */
@@ -25,5 +19,5 @@ export function ThemeProvider({ children }: { children: ReactNode }) {
   useLayoutEffect(() => {
     document.documentElement.classList.add(theme);
   }, [theme]);
-  return <ThemeContext.Provider value={theme}>{children}</ThemeContext.Provider>;
+  return <>{children}</>;
 }

@@ -4,10 +4,10 @@ import type { AppDispatch } from './storeTypes';
 import { setIsMaximized } from './uiSlice';
 
 export interface WindowControlHandlers {
-  minimize(): Promise<void>;
+  minimize: () => Promise<void>;
   /** Restores a maximised window, else maximises it; the real state decides, not the store. */
-  maximize(): Promise<void>;
-  close(): Promise<void>;
+  maximize: () => Promise<void>;
+  close: () => Promise<void>;
 }
 
 type Controls = Pick<

@@ -1,4 +1,5 @@
-import { PlusGlyph } from './glyphs';
+import { PlusGlyph } from '../core/frameGlyphs';
+
 import { typeFilterLabel, typeFilterOptions } from './modelFilter';
 import type { ModelType } from './modelTypeSlice';
 import { SlideOver } from './pageParts';

@@ -7,19 +7,20 @@ import { TypePill } from './ModelList';
 import { PrimaryButton, SlideOver } from './pageParts';
 import type { Provider } from './providerSlice';
 import TypeIcon from './TypeIcon';
+import { fieldText } from '../core/fieldText';
 
 /** `created_time` in the local date-time format; unreadable text is shown as it came. */
-export function formatCreatedTime(value: unknown): string {
+function formatCreatedTime(value: unknown): string {
   if (value === undefined || value === null || value === '') return '未知';
-  const date = new Date(String(value));
-  return Number.isNaN(date.getTime()) ? String(value) : date.toLocaleString();
+  const date = new Date(fieldText(value));
+  return Number.isNaN(date.getTime()) ? fieldText(value) : date.toLocaleString();
 }
 
 /**
  * The provider's address: records of this client carry it as `baseurl`; `base_url` is read too
  * in case a service spells it that way.
  */
-export function providerAddress(provider: Provider): string {
+function providerAddress(provider: Provider): string {
   const value = provider.baseurl || provider.base_url;
   return typeof value === 'string' && value !== '' ? value : '默认地址';
 }

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
 import { useAppDispatch, useAppSelector } from '../core/hooks';
 import { CheckGlyph, Spinner } from './glyphs';
@@ -43,12 +43,13 @@ export default function ModelDiscovery({
   const [adding, setAdding] = useState(false);
   const [attempt, setAttempt] = useState(0);
 
+  // Once per opening, whatever the lists hold later: the type list is judged as it was then.
+  const typesAtOpening = useRef(modelTypes.length);
   useEffect(() => {
     // Labels must not clash with models of other providers: compare with the current list.
     void dispatch(getModelList());
-    if (modelTypes.length === 0) void dispatch(getModelTypeList());
-    // Once per opening, whatever the lists hold later.
-  }, []);
+    if (typesAtOpening.current === 0) void dispatch(getModelTypeList());
+  }, [dispatch]);
 
   useEffect(() => {
     let alive = true;

@@ -14,7 +14,7 @@ export function emptyModelForm(): ModelFields {
  * The form after a new type is chosen: the type's default provider is proposed, but only into
  * an empty provider field.
  */
-export function withModelType(
+function withModelType(
   values: ModelFields,
   typeValue: string,
   modelTypes: readonly ModelType[],

@@ -15,7 +15,7 @@ const MODEL_COLUMNS: readonly SortColumn<ModelSortKey>[] = [
   { label: '提供商', sortKey: 'model_provider', className: 'hidden md:table-cell' },
 ];
 
-export interface ModelActions {
+interface ModelActions {
   onOpen: (model: Model) => void;
   onEdit: (model: Model) => void;
   onEnable: (model: Model) => void;
@@ -28,7 +28,7 @@ interface ListProps extends ModelActions {
   modelTypes: readonly ModelType[];
 }
 
-export function DisabledPill() {
+function DisabledPill() {
   return (
     <span className="rounded-full bg-gray-200 px-2 py-0.5 text-xs text-gray-600 dark:bg-gray-700 dark:text-gray-300">
       已禁用
@@ -50,7 +50,7 @@ export function TypePill({
   );
 }
 
-export function ProviderBadge({ model }: { model: Model }) {
+function ProviderBadge({ model }: { model: Model }) {
   return (
     <span className="flex min-w-0 items-center gap-1 text-xs text-gray-500 dark:text-gray-400">
       {model.provider_icon && (

@@ -1,12 +1,13 @@
 import { useState, type FormEvent } from 'react';
 import { CheckGlyph, Spinner } from './glyphs';
 import IconPicker from './IconPicker';
-import { modelTypeIconRefusal, readAsDataUrl } from './iconFile';
+import { readAsDataUrl } from '../core/fileReading';
+import { modelTypeIconRefusal } from './iconFile';
 import { typeValueFromName } from './modelFilter';
 import type { ModelTypeFields } from './modelTypeSlice';
 import { Field, INPUT_CLASS, Modal, PrimaryButton, SecondaryButton } from './pageParts';
 
-export function emptyModelTypeForm(): ModelTypeFields {
+function emptyModelTypeForm(): ModelTypeFields {
   return { type_name: '', type_value: '', description: '', model_icon: '' };
 }
 

@@ -87,7 +87,7 @@ describe('adding a provider from a preset', () => {
   it('fills the address, name and identifier of a well-known service', async () => {
     const dialog = await openAddForm();
     const picker = within(dialog).getByLabelText('快速填写');
-    const option = within(picker).getByRole('option', { name: /DeepSeek/ }) as HTMLOptionElement;
+    const option = within(picker).getByRole<HTMLOptionElement>('option', { name: /DeepSeek/ });
     fireEvent.change(picker, { target: { value: option.value } });
     expect(within(dialog).getByPlaceholderText('https://api.openai.com/v1')).toHaveValue(
       'https://api.deepseek.com',
@@ -102,7 +102,7 @@ describe('adding a provider from a preset', () => {
     const picker = within(dialog).getByLabelText('快速填写');
     expect(within(picker).getByRole('option', { name: /Ollama.*已检测到/ })).toBeEnabled();
     const lmStudio = within(picker).getByRole('option', { name: /LM Studio.*未运行/ });
-    const ollama = within(picker).getByRole('option', { name: /Ollama/ }) as HTMLOptionElement;
+    const ollama = within(picker).getByRole<HTMLOptionElement>('option', { name: /Ollama/ });
     expect(lmStudio).toBeInTheDocument();
     fireEvent.change(picker, { target: { value: ollama.value } });
     expect(within(dialog).getByPlaceholderText('https://api.openai.com/v1')).toHaveValue(

@@ -1,7 +1,8 @@
 import { useEffect, useMemo, useState } from 'react';
 import toast from 'react-hot-toast';
 import { useAppDispatch, useAppSelector } from '../core/hooks';
-import { PlusGlyph, SearchGlyph, ServerGlyph } from './glyphs';
+import { PlusGlyph } from '../core/frameGlyphs';
+import { SearchGlyph, ServerGlyph } from './glyphs';
 import {
   CARD_CLASS,
   Count,

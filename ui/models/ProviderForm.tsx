@@ -1,7 +1,8 @@
 import { useRef, useState, type ChangeEvent, type FormEvent } from 'react';
 import ConnectionTest from './ConnectionTest';
 import { CheckGlyph, InfoGlyph, KeyGlyph, LinkGlyph, Spinner } from './glyphs';
-import { providerIconRefusal, readAsDataUrl } from './iconFile';
+import { readAsDataUrl } from '../core/fileReading';
+import { providerIconRefusal } from './iconFile';
 import { shrinkIcon } from './iconShrink';
 import IconPicker from './IconPicker';
 import { Field, INPUT_CLASS, Modal, SecondaryButton } from './pageParts';

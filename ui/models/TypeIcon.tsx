@@ -36,11 +36,6 @@ const BUILT_IN: Record<string, { glyph: ComponentType<{ size?: number }>; color:
 
 const GENERIC = { glyph: SettingsGlyph, color: 'text-gray-500' };
 
-/** The colour class of a type value's built-in glyph. */
-export function typeGlyphColor(typeValue: string): string {
-  return (Object.hasOwn(BUILT_IN, typeValue) ? BUILT_IN[typeValue] : GENERIC).color;
-}
-
 /**
  * A type's icon in a rounded light-grey box: its own image when it has one, else the built-in
  * glyph of its value in that value's colour.

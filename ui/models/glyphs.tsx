@@ -21,16 +21,6 @@ export const ListGlyph = (p: GlyphProps) => (
     <path d="M8 6h13M8 12h13M8 18h13M3 6h.01M3 12h.01M3 18h.01" />
   </Glyph>
 );
-export const PlusGlyph = (p: GlyphProps) => (
-  <Glyph {...p}>
-    <path d="M12 5v14M5 12h14" />
-  </Glyph>
-);
-export const CloseGlyph = (p: GlyphProps) => (
-  <Glyph {...p}>
-    <path d="M18 6 6 18M6 6l12 12" />
-  </Glyph>
-);
 export const EditGlyph = (p: GlyphProps) => (
   <Glyph {...p}>
     <path d="M12 20h9" />
@@ -89,11 +79,6 @@ export const ImageGlyph = (p: GlyphProps) => (
     <rect x="3" y="3" width="18" height="18" rx="2" />
     <circle cx="9" cy="9" r="2" />
     <path d="m21 15-5-5L5 21" />
-  </Glyph>
-);
-export const UploadGlyph = (p: GlyphProps) => (
-  <Glyph {...p}>
-    <path d="M21 15v4a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2v-4M17 8l-5-5-5 5M12 3v12" />
   </Glyph>
 );
 export const FilterGlyph = (p: GlyphProps) => (
@@ -158,11 +143,6 @@ export const EyeGlyph = (p: GlyphProps) => (
 export const WaveGlyph = (p: GlyphProps) => (
   <Glyph {...p}>
     <path d="M2 12h3l3-8 4 16 4-12 2 4h4" />
-  </Glyph>
-);
-export const BoltGlyph = (p: GlyphProps) => (
-  <Glyph {...p}>
-    <path d="M13 2 3 14h9l-1 8 10-12h-9Z" />
   </Glyph>
 );
 export const CloudGlyph = (p: GlyphProps) => (

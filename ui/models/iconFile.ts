@@ -1,8 +1,8 @@
 // Checks and reading of the image files chosen for provider and model type icons.
 
-export const PROVIDER_ICON_TYPES = ['image/jpeg', 'image/png', 'image/svg+xml'];
-export const PROVIDER_ICON_MAX_BYTES = 2 * 1024 * 1024;
-export const MODEL_TYPE_ICON_MAX_BYTES = 200 * 1024;
+const PROVIDER_ICON_TYPES = ['image/jpeg', 'image/png', 'image/svg+xml'];
+const PROVIDER_ICON_MAX_BYTES = 2 * 1024 * 1024;
+const MODEL_TYPE_ICON_MAX_BYTES = 200 * 1024;
 
 /** The refusal for a chosen provider icon, or null when it may be used. */
 export function providerIconRefusal(file: { type: string; size: number }): string | null {
@@ -16,14 +16,4 @@ export function modelTypeIconRefusal(file: { type: string; size: number }): stri
   if (!/^image/.test(file.type)) return '请上传图片文件';
   if (file.size > MODEL_TYPE_ICON_MAX_BYTES) return '图片大小不能超过200KB';
   return null;
-}
-
-/** The file's whole content as a data URL. */
-export function readAsDataUrl(file: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error('文件读取失败'));
-    reader.readAsDataURL(file);
-  });
 }

@@ -1,8 +1,8 @@
 // Provider icons are kept small inside the record: at most 128 px a side, re-encoded at falling
 // quality until the estimated size fits.
 
-export const ICON_MAX_SIDE = 128;
-export const ICON_SIZE_LIMIT = 100 * 1024;
+const ICON_MAX_SIDE = 128;
+const ICON_SIZE_LIMIT = 100 * 1024;
 
 /** A decoded image as far as shrinking needs it. */
 export interface LoadedImage {
@@ -11,7 +11,7 @@ export interface LoadedImage {
 }
 
 /** A canvas the image has been drawn on, able to encode itself. */
-export interface DrawnCanvas {
+interface DrawnCanvas {
   encode(mediaType: string, quality: number): string;
 }
 
@@ -39,7 +39,7 @@ export function dataUrlMediaType(dataUrl: string): string {
 }
 
 /** Bytes a base64 data URL of this length stands for, roughly. */
-export function estimatedBytes(dataUrl: string): number {
+function estimatedBytes(dataUrl: string): number {
   return Math.round((dataUrl.length * 3) / 4);
 }
 

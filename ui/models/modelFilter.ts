@@ -9,7 +9,7 @@ export function isDisabled(model: Pick<Model, 'is_valid'>): boolean {
 }
 
 /** Search over label, value and type, and the provider's name when the model carries one. */
-export function modelMatches(model: Model, search: string, typeFilter: string): boolean {
+function modelMatches(model: Model, search: string, typeFilter: string): boolean {
   if (typeFilter !== ALL_TYPES && model.model_type !== typeFilter) return false;
   if (search === '') return true;
   const needle = search.toLowerCase();

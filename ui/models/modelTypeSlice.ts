@@ -22,13 +22,13 @@ export type ModelTypeFields = {
   model_icon: string;
 };
 
-export interface ModelTypeState {
+interface ModelTypeState {
   modelTypes: ModelType[];
   loading: boolean;
   error: string | null;
 }
 
-export const initialModelTypeState: ModelTypeState = {
+const initialModelTypeState: ModelTypeState = {
   modelTypes: [],
   loading: false,
   error: null,
@@ -63,7 +63,7 @@ export const createModelType = createAppAsyncThunk(
         sent,
         '创建模型类型失败',
       );
-      return { ...sent, type_id: reply.TypeId as ModelType['type_id'] } as ModelType;
+      return { ...sent, type_id: reply.TypeId as ModelType['type_id'] };
     } catch (error) {
       return rejectWithValue(errorMessage(error) || '创建模型类型失败');
     }

@@ -1,8 +1,8 @@
 import type { ButtonHTMLAttributes, ReactNode } from 'react';
+import { CloseGlyph } from '../core/frameGlyphs';
 import {
   ArrowDownGlyph,
   ArrowUpGlyph,
-  CloseGlyph,
   GridGlyph,
   ListGlyph,
   SearchGlyph,
@@ -117,7 +117,7 @@ export function RoundButton({
 }
 
 /** A sortable column header with its grey or purple direction glyph. */
-export function SortHeader<K extends string>({
+function SortHeader<K extends string>({
   label,
   sortKey,
   sort,

@@ -1,4 +1,5 @@
 import type { Provider } from './providerSlice';
+import { fieldText } from '../core/fieldText';
 
 /** The values the provider form edits; text fields are plain strings, the flag 1 or 0. */
 export interface ProviderFormValues {
@@ -13,7 +14,7 @@ export interface ProviderFormValues {
   IsContentArray: number;
 }
 
-export const PROVIDER_TEXT_FIELDS = [
+const PROVIDER_TEXT_FIELDS = [
   'provider_icon',
   'provider_name',
   'provider',
@@ -40,10 +41,6 @@ export function emptyProviderForm(): ProviderFormValues {
   };
 }
 
-function textOf(value: unknown): string {
-  return value === undefined || value === null ? '' : String(value);
-}
-
 /** A record without the flag means its vendor takes content arrays. */
 function contentArrayOf(record: Partial<Provider>): number {
   return record.IsContentArray === undefined || record.IsContentArray === null
@@ -53,7 +50,7 @@ function contentArrayOf(record: Partial<Provider>): number {
 
 export function providerFormFrom(record: Partial<Provider>): ProviderFormValues {
   const values = emptyProviderForm();
-  for (const field of PROVIDER_TEXT_FIELDS) values[field] = textOf(record[field]);
+  for (const field of PROVIDER_TEXT_FIELDS) values[field] = fieldText(record[field]);
   values.IsContentArray = contentArrayOf(record);
   return values;
 }
@@ -65,7 +62,7 @@ export function changedProviderFields(
 ): Partial<ProviderFormValues> {
   const changed: Partial<ProviderFormValues> = {};
   for (const field of PROVIDER_TEXT_FIELDS) {
-    if (values[field] !== textOf(record[field])) changed[field] = values[field];
+    if (values[field] !== fieldText(record[field])) changed[field] = values[field];
   }
   if (Number(values.IsContentArray) !== contentArrayOf(record)) {
     changed.IsContentArray = values.IsContentArray;

@@ -1,6 +1,7 @@
+import { fieldText } from '../core/fieldText';
 // Column sorting shared by the provider and model lists.
 
-export type SortDirection = 'asc' | 'desc';
+type SortDirection = 'asc' | 'desc';
 export interface SortState<K extends string = string> {
   key: K;
   direction: SortDirection;
@@ -14,11 +15,6 @@ export function nextSort<K extends string>(current: SortState<K> | null, key: K)
   return { key, direction: 'asc' };
 }
 
-function text(value: unknown): string {
-  if (value === undefined || value === null) return '';
-  return String(value);
-}
-
 /**
  * A sorted copy: plain text compared by character codes, missing values as empty text, equal
  * values in their original order. No sort gives the list's own order.
@@ -29,8 +25,8 @@ export function sortRecords<T extends object>(records: readonly T[], sort: SortS
   const sign = sort.direction === 'asc' ? 1 : -1;
   // Array.prototype.sort is stable, which keeps equal values in place.
   return copy.sort((a, b) => {
-    const x = text((a as Record<string, unknown>)[sort.key]);
-    const y = text((b as Record<string, unknown>)[sort.key]);
+    const x = fieldText((a as Record<string, unknown>)[sort.key]);
+    const y = fieldText((b as Record<string, unknown>)[sort.key]);
     return x < y ? -sign : x > y ? sign : 0;
   });
 }

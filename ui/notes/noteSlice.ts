@@ -10,7 +10,7 @@ import {
 } from './noteOperations';
 import type { PageEntry, ViewId } from './noteTypes';
 
-export type { PageEntry, ViewId } from './noteTypes';
+;
 
 export interface NoteState {
   privatePages: PageEntry[];

@@ -10,9 +10,6 @@ export interface PageEntry {
   [field: string]: unknown;
 }
 
-/** A document's content as stored: an array of element nodes, or a text read as HTML. */
-export type DocumentContent = unknown[] | string;
-
 /** What opening a document yields: the stored content exactly as sent, and the name. */
 export interface LoadedDocument {
   view_id: ViewId;

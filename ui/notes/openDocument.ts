@@ -13,13 +13,13 @@ import { documentSaves } from './saving/documentSaves';
 import type { ViewId } from './noteTypes';
 
 /** A tab's title: the document's name, or "页面 " and its id when the name is empty. */
-export function documentTitle(name: string, view_id: ViewId): string {
+function documentTitle(name: string, view_id: ViewId): string {
   return name ? name : `页面 ${view_id}`;
 }
 
 /** What a new tab holds: the content as loaded, or an empty list when the service sent none. */
 function tabContent(content: unknown): TabContent {
-  if (Array.isArray(content)) return content;
+  if (Array.isArray(content)) return content as unknown[];
   if (typeof content === 'string' && content !== '') return content;
   return [];
 }
@@ -58,7 +58,7 @@ export function openDocument(view_id: ViewId) {
   };
 }
 
-export const NEW_DOCUMENT_NAME = '新页面';
+const NEW_DOCUMENT_NAME = '新页面';
 
 /** Creates a document named "新页面" and opens it. */
 export function createDocument() {

@@ -5,7 +5,7 @@ import { http } from '../core/request';
 // In-memory stand-ins for the service: one for calls through the request wrapper (an axios
 // adapter), one for the sign-in calls made with fetch.
 
-export interface Call {
+interface Call {
   path: string;
   body: unknown;
   headers: Record<string, string>;

@@ -4,14 +4,14 @@ import type { AddressInfo } from 'node:net';
 // A loopback HTTP server whose replies the test scripts per request, so the request wrapper
 // runs over the real transport (status errors, bodies, headers, hang-ups).
 
-export interface Received {
+interface Received {
   method: string;
   path: string;
   headers: IncomingHttpHeaders;
   body: string;
 }
 
-export interface Scripted {
+interface Scripted {
   status?: number;
   body?: string;
   /** Never answer (for cancellation). */

@@ -6,7 +6,7 @@ import { signInByApi, type SignIn } from './signIn';
 // Set-up for the chat tests over the service's own paths: a signed-in user with a provider
 // that points at the fake vendor and one model on it.
 
-export const DEVICE_ID = 'e2e';
+const DEVICE_ID = 'e2e';
 export const MODEL_LABEL = '假模型';
 
 export interface ChatUser {

@@ -19,12 +19,12 @@ export interface RunningService {
   stop(): Promise<void>;
 }
 
-export function serviceBinary(): string {
+function serviceBinary(): string {
   return process.env.TESSARO_SERVICE_BIN ?? join(root, 'build/service/tessaro-service');
 }
 
 /** The built interface the service serves; TESSARO_UI_DIR points at another build. */
-export function uiDir(): string {
+function uiDir(): string {
   return process.env.TESSARO_UI_DIR ?? join(root, 'dist');
 }
 

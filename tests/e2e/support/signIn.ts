@@ -33,7 +33,7 @@ export function solveChallenge(challenge: string, bits: number): string {
   }
 }
 
-export async function solveCaptcha(base: string): Promise<{ challenge: string; solution: string }> {
+async function solveCaptcha(base: string): Promise<{ challenge: string; solution: string }> {
   const issued = await post(base, '/api/vip/captcha/challenge', {});
   const challenge = issued.challenge as string;
   return { challenge, solution: solveChallenge(challenge, issued.bits as number) };

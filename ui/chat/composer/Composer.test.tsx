@@ -21,7 +21,7 @@ function renderComposer() {
       onOpenModelPicker={vi.fn()}
     />,
   );
-  return screen.getByPlaceholderText('请输入您的消息，按 Enter 发送') as HTMLTextAreaElement;
+  return screen.getByPlaceholderText<HTMLTextAreaElement>('请输入您的消息，按 Enter 发送');
 }
 
 let style: HTMLStyleElement | undefined;

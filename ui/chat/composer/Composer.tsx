@@ -8,16 +8,18 @@ import {
 } from 'react';
 import toast from 'react-hot-toast';
 import type { ModelType } from '../../models/modelTypeSlice';
-import { ClipIcon, CrossIcon, SearchIcon } from '../icons';
+import { CloseGlyph } from '../../core/frameGlyphs';
+import { ClipIcon, SearchIcon } from '../icons';
 import { mergeDraft } from '../sendPlan';
 import type { ReturnedText } from '../useSender';
 import { useSettled } from '../useSettled';
-import { MAX_CHOSEN_FILE_BYTES, readAsDataUrl } from './attachments';
+import { readAsDataUrl } from '../../core/fileReading';
+import { MAX_CHOSEN_FILE_BYTES } from './attachments';
 import ModelButton from './ModelButton';
 import { CancelButton, SendButton } from './SendButton';
 import { measureTextArea, textAreaHeight } from './textAreaHeight';
 
-export const SEND_SETTLE_MS = 300;
+const SEND_SETTLE_MS = 300;
 const MAX_ROWS = 5;
 
 export interface ComposerProps {
@@ -127,7 +129,7 @@ export default function Composer(props: ComposerProps) {
                   className="absolute -top-1.5 -right-1.5 flex h-4 w-4 items-center justify-center rounded-full bg-black text-white"
                   onClick={() => setAttachments((current) => current.filter((_, i) => i !== index))}
                 >
-                  <CrossIcon size={10} />
+                  <CloseGlyph size={10} />
                 </button>
               </div>
             ))}

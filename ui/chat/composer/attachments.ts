@@ -5,7 +5,7 @@ import type { ContentPart } from '../chatCalls';
 export const MAX_CHOSEN_FILE_BYTES = 100 * 1024 * 1024;
 
 /** MIME type of a dropped file by the extension after its last dot (any case). */
-export const MIME_BY_EXTENSION: Readonly<Record<string, string>> = {
+const MIME_BY_EXTENSION: Readonly<Record<string, string>> = {
   png: 'image/png',
   jpg: 'image/jpeg',
   jpeg: 'image/jpeg',
@@ -65,14 +65,4 @@ export async function readDroppedFiles(
     }
   }
   return urls;
-}
-
-/** Reads a chosen file as a data URL with its own MIME type. */
-export function readAsDataUrl(file: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error);
-    reader.readAsDataURL(file);
-  });
 }

@@ -188,6 +188,6 @@ describe('work on messages near the view', () => {
     const skippable = rows.map((row) => row.style.getPropertyValue('content-visibility'));
     expect(skippable.slice(0, 10).every((v) => v === 'auto')).toBe(true);
     expect(skippable.slice(-30).every((v) => v === '')).toBe(true);
-    expect(rows.every((row) => row.textContent!.startsWith('answer'))).toBe(true);
+    expect(rows.every((row) => row.textContent.startsWith('answer'))).toBe(true);
   });
 });

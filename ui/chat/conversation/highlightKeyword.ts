@@ -1,6 +1,6 @@
 const SPECIAL = /[.*+?^${}()|[\]\\]/g;
 
-export const KEYWORD_STYLE = 'background-color: yellow;';
+const KEYWORD_STYLE = 'background-color: yellow;';
 
 // Text inside these is not shown as text, or is rebuilt by another step.
 const SKIPPED = new Set(['SCRIPT', 'STYLE', 'TEXTAREA', 'NOSCRIPT']);

@@ -3,10 +3,10 @@
 // is therefore put off until it comes within a margin of the area's visible part.
 
 /** How far beyond the visible part a message counts as near, so it is ready when scrolled to. */
-export const NEAR_MARGIN = '800px 0px';
+const NEAR_MARGIN = '800px 0px';
 
 /** The scrolling element whose visible part decides what is near. */
-export const SCROLL_AREA_SELECTOR = '.message-area';
+const SCROLL_AREA_SELECTOR = '.message-area';
 
 const jobs = new Map<Element, () => void>();
 const observers = new WeakMap<Element, IntersectionObserver>();

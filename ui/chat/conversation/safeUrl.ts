@@ -8,6 +8,7 @@ const LIVE_SCHEMES = new Set(['http', 'https', 'mailto', 'tel']);
 // spaces at its ends before they read the scheme ("java\tscript:" is javascript:), so the
 // check must see the address the way the browser will.
 const REMOVED_ANYWHERE = /[\t\n\r]/g;
+// eslint-disable-next-line no-control-regex -- the control characters are what this must find
 const TRIMMED_AT_ENDS = /^[\u0000-\u0020]+|[\u0000-\u0020]+$/g;
 const SCHEME = /^([a-z][a-z0-9+.-]*):/i;
 

@@ -32,7 +32,7 @@ const FIXED: Record<string, { title: string; rank: number }> = {
 // The order in which the fixed groups are made when the type list lacks them.
 const FIXED_CREATION_ORDER = ['openai', 'deepseek', 'doubao', 'kimi', 'qwen', 'claude', 'grok'];
 
-export function groupRank(key: string): number {
+function groupRank(key: string): number {
   return Object.hasOwn(FIXED, key) ? FIXED[key].rank : 99;
 }
 
@@ -74,7 +74,7 @@ export function buildModelGroups(
   return made.sort((a, b) => groupRank(a.key) - groupRank(b.key));
 }
 
-export const DEFAULT_MODEL_MARKER = '(默认模型)';
+const DEFAULT_MODEL_MARKER = '(默认模型)';
 
 /** The model's name as the model button shows it: the first default marker removed. */
 export function shownModelName(name: string): string {

@@ -4,7 +4,7 @@ import type { ModelType } from '../../models/modelTypeSlice';
 import { modelTypeIcon } from '../../models/modelTypeIcon';
 import { ExportConversationEntry } from '../../notes/markdown/ExportEntries';
 import type { ChatSummary } from '../chatSlice';
-import { BinIcon, DotsIcon, PencilIcon, StarIcon } from '../icons';
+import { BinGlyph, DotsGlyph, PencilGlyph, StarGlyph } from '../../core/menuGlyphs';
 
 export type ListType = 'favorites' | 'private';
 
@@ -75,7 +75,7 @@ function ChatRow({
           onToggleMenu(chat, listType);
         }}
       >
-        <DotsIcon />
+        <DotsGlyph />
       </button>
       {isMenuOpen && (
         <div
@@ -84,14 +84,14 @@ function ChatRow({
           onClick={(event) => event.stopPropagation()}
           onMouseLeave={onCloseMenu}
         >
-          <MenuEntry icon={<StarIcon />} onClick={() => onFavorite(chat)}>
+          <MenuEntry icon={<StarGlyph />} onClick={() => onFavorite(chat)}>
             {chat.is_favorite === 1 ? '取消收藏' : '收藏'}
           </MenuEntry>
-          <MenuEntry icon={<PencilIcon />} onClick={() => onRename(chat)}>
+          <MenuEntry icon={<PencilGlyph />} onClick={() => onRename(chat)}>
             重命名
           </MenuEntry>
           <ExportConversationEntry chat={chat} onDone={onCloseMenu} />
-          <MenuEntry icon={<BinIcon />} danger onClick={() => onDelete(chat)}>
+          <MenuEntry icon={<BinGlyph />} danger onClick={() => onDelete(chat)}>
             删除
           </MenuEntry>
         </div>

@@ -9,13 +9,14 @@ import {
   toggleMenu,
   type ChatSummary,
 } from '../chatSlice';
-import { ChevronDownIcon, ChevronUpIcon, PlusIcon } from '../icons';
+import { PlusGlyph } from '../../core/frameGlyphs';
+import { ChevronDownIcon, ChevronUpIcon } from '../icons';
 import { useSettled } from '../useSettled';
 import ChatRow, { type ListType } from './ChatRow';
 import SidebarHeader from './SidebarHeader';
 import { INITIAL_VISIBLE_LIMIT, LIMIT_STEP, limitAfterScroll, visibleChats } from './visibleChats';
 
-export const FILTER_SETTLE_MS = 300;
+const FILTER_SETTLE_MS = 300;
 
 /** The left column of the chat page: favourites and history with their filters and menus. */
 export default function ChatSidebar() {
@@ -186,7 +187,7 @@ export default function ChatSidebar() {
             className="bg-primary-gradient flex items-center gap-1 rounded-md px-3 py-1.5 text-white"
             onClick={() => void dispatch(handleCreateChat())}
           >
-            <PlusIcon size={14} />
+            <PlusGlyph size={14} />
             创建新对话
           </button>
         </div>

@@ -2,12 +2,12 @@ import { avatarInitial, avatarSource } from '../../core/avatar';
 import { useAppDispatch, useAppSelector } from '../../core/hooks';
 import { toggleSidebar } from '../../core/uiSlice';
 import { handleCreateChat } from '../chatOperations';
-import { PlusIcon, SidebarIcon } from '../icons';
+import { PlusGlyph, SidebarGlyph } from '../../core/frameGlyphs';
 
 /** Who is signed in, and the collapse and new-conversation buttons. */
 export default function SidebarHeader() {
   const dispatch = useAppDispatch();
-  const user = useAppSelector((s) => s.user.userInfo) as Record<string, unknown> | null;
+  const user = useAppSelector((s): Record<string, unknown> | null => s.user.userInfo);
   const nickname = typeof user?.nickname === 'string' ? user.nickname : '';
   const source = avatarSource(user?.avatar);
   return (
@@ -29,7 +29,7 @@ export default function SidebarHeader() {
           className="rounded p-1 text-gray-500 hover:bg-gray-200"
           onClick={() => dispatch(toggleSidebar())}
         >
-          <SidebarIcon />
+          <SidebarGlyph />
         </button>
         <button
           type="button"
@@ -37,7 +37,7 @@ export default function SidebarHeader() {
           className="rounded p-1 text-gray-500 hover:bg-gray-200"
           onClick={() => void dispatch(handleCreateChat())}
         >
-          <PlusIcon />
+          <PlusGlyph />
         </button>
       </div>
     </div>

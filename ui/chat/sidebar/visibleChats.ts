@@ -2,8 +2,8 @@ import type { ChatId, ChatSummary } from '../chatSlice';
 
 export const INITIAL_VISIBLE_LIMIT = 100;
 export const LIMIT_STEP = 50;
-export const SCROLL_GROWTH_CAP = 1000;
-export const NEAR_BOTTOM_PX = 200;
+const SCROLL_GROWTH_CAP = 1000;
+const NEAR_BOTTOM_PX = 200;
 
 /**
  * A list as the sidebar shows it: only the last search's conversations while there are any,

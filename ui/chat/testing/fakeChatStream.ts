@@ -4,7 +4,7 @@ import { vi } from 'vitest';
 // reply a line stream the test scripts piece by piece, with the abort signal honoured as a
 // browser does (the pending read fails with an AbortError).
 
-export interface StreamCall {
+interface StreamCall {
   path: string;
   body: Record<string, unknown>;
   headers: Record<string, string>;

@@ -1,6 +1,5 @@
 import { useEffect, useRef } from 'react';
 import { Plate, PlateContent, usePlateEditor } from 'platejs/react';
-import type { Value } from 'platejs';
 import { editorOptions } from './plugins';
 import { openedValue, withoutTransient, type DocumentValue } from './documentFormat';
 import { EditorOverlays } from './EditorOverlays';
@@ -32,7 +31,7 @@ export default function DocumentEditor({ viewId, value, onChange }: DocumentEdit
     {
       id: `note-${viewId}`,
       ...editorOptions,
-      value: openedValue(value) as Value | string,
+      value: openedValue(value),
       autoSelect: 'start',
     },
     [viewId],
@@ -42,7 +41,7 @@ export default function DocumentEditor({ viewId, value, onChange }: DocumentEdit
   useEffect(() => {
     if (value === emitted.current) return;
     emitted.current = value;
-    editor.tf.withoutSaving(() => editor.tf.setValue(openedValue(value) as Value | string));
+    editor.tf.withoutSaving(() => editor.tf.setValue(openedValue(value)));
   }, [editor, value]);
 
   return (
@@ -50,7 +49,7 @@ export default function DocumentEditor({ viewId, value, onChange }: DocumentEdit
       <Plate
         editor={editor}
         onChange={({ value: next }) => {
-          const cleaned = withoutTransient(next as DocumentValue);
+          const cleaned = withoutTransient(next);
           emitted.current = cleaned;
           onChangeRef.current(cleaned);
         }}

@@ -67,7 +67,7 @@ describe('dropped or pasted image files', () => {
       types: ['Files'],
       files: [file] as unknown as FileList,
       items: [],
-    } as unknown as DataTransfer);
+    });
     await waitFor(() => expect(editor.children.some((n) => n.type === 'img')).toBe(true));
     const img = editor.children.find((n) => n.type === 'img')!;
     expect(img.url).toBe('data:image/png;base64,iVBORw==');

@@ -76,9 +76,12 @@ describe('normalisation', () => {
 
   it('gives a void element exactly the empty text', () => {
     const editor = headlessEditor([{ type: 'p', children: [{ text: 'a' }] }]);
-    editor.tf.insertNodes({ type: 'hr', children: [{ text: 'x' }, { text: 'y' }] } as never, {
-      at: [1],
-    });
+    editor.tf.insertNodes(
+      { type: 'hr', children: [{ text: 'x' }, { text: 'y' }] },
+      {
+        at: [1],
+      },
+    );
     expect(editor.children[1].children).toEqual([{ text: '' }]);
   });
 

@@ -7,17 +7,6 @@ import { createSlatePlugin, NodeIdPlugin } from 'platejs';
  * rule and the pure clean-ups applied when a document opens and before its value leaves the editor.
  */
 
-export type Mark =
-  | 'bold'
-  | 'italic'
-  | 'underline'
-  | 'strikethrough'
-  | 'code'
-  | 'subscript'
-  | 'superscript'
-  | 'highlight'
-  | 'kbd';
-
 export interface TextNode {
   text: string;
   [mark: string]: unknown;
@@ -67,7 +56,7 @@ export const INLINE_TYPES = new Set([
 ]);
 
 /** Nodes that exist only while their menu is open. */
-export const TRANSIENT_TYPES = new Set(['mention_input', 'slash_input', 'emoji_input']);
+const TRANSIENT_TYPES = new Set(['mention_input', 'slash_input', 'emoji_input']);
 
 /**
  * A new element id: the first five base-36 digits after the point of a random fraction. A
@@ -77,7 +66,7 @@ export function newElementId(random: () => number = Math.random): string {
   return random().toString(36).slice(2, 7);
 }
 
-export const emptyParagraph = (): ElementNode => ({ type: 'p', children: [{ text: '' }] });
+const emptyParagraph = (): ElementNode => ({ type: 'p', children: [{ text: '' }] });
 
 /**
  * The value a stored content opens as, when it is already nodes: an empty or missing content
@@ -88,11 +77,11 @@ export function openedValue(content: unknown): DocumentValue | string {
   if (typeof content === 'string') return content.trim() === '' ? [emptyParagraph()] : content;
   if (!Array.isArray(content)) return [emptyParagraph()];
   const blocks = content.filter(isElement);
-  return blocks.length > 0 ? (blocks as DocumentValue) : [emptyParagraph()];
+  return blocks.length > 0 ? blocks : [emptyParagraph()];
 }
 
 /** Comment marks that only live while a comment is being written or pointed at. */
-export const isTransientCommentMark = (key: string) =>
+const isTransientCommentMark = (key: string) =>
   key === 'comment_draft' || key === 'commentTransient';
 
 const hasCommentId = (node: TextNode) =>

@@ -15,7 +15,7 @@ describe('keys in text', () => {
 
   it('Enter at the start of a heading adds a paragraph above and stays in the heading', () => {
     const editor = headlessEditor([{ type: 'h2', children: [{ text: 'Title' }] }]);
-    editor.tf.select(editor.api.start([0])!);
+    editor.tf.select(editor.api.start([0]));
     editor.tf.insertBreak();
     expect(types(editor.children)).toEqual(['p', 'h2', 'p']);
     expect(editor.selection?.anchor.path).toEqual([1, 0]);
@@ -62,7 +62,7 @@ describe('keys in text', () => {
       { type: 'hr', children: [{ text: '' }] },
       { type: 'p', children: [{ text: 'x' }] },
     ]);
-    editor.tf.select(editor.api.start([1])!);
+    editor.tf.select(editor.api.start([1]));
     editor.tf.deleteBackward('character');
     expect(types(editor.children)).toEqual(['hr', 'p']);
     expect(editor.selection?.anchor.path.slice(0, 1)).toEqual([0]);
@@ -78,7 +78,7 @@ describe('keys in text', () => {
         ],
       },
     ]);
-    editor.tf.select(editor.api.start([0])!);
+    editor.tf.select(editor.api.start([0]));
     editor.tf.deleteBackward('character');
     expect(types(editor.children)).toEqual(['p', 'p']);
   });
@@ -87,7 +87,7 @@ describe('keys in text', () => {
     const code = headlessEditor([
       { type: 'code_block', children: [{ type: 'code_line', children: [{ text: 'x' }] }] },
     ]);
-    code.tf.select(code.api.start([0])!);
+    code.tf.select(code.api.start([0]));
     code.tf.tab({ reverse: false });
     expect(code.api.string([0])).toBe('  x');
     const text = headlessEditor([{ type: 'p', children: [{ text: 'x' }] }]);
@@ -101,7 +101,7 @@ describe('keys in text', () => {
     const editor = headlessEditor([{ type: 'h1', children: [{ text: 'T' }] }]);
     insertParagraphBeside(editor, false);
     expect(editor.selection?.anchor.path).toEqual([1, 0]);
-    editor.tf.select(editor.api.start([0])!);
+    editor.tf.select(editor.api.start([0]));
     insertParagraphBeside(editor, true);
     expect(types(editor.children)).toEqual(['p', 'h1', 'p']);
     expect(editor.selection?.anchor.path).toEqual([0, 0]);

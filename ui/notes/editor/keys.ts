@@ -32,7 +32,7 @@ function breakAtHeadingEdge(editor: SlateEditor, node: TElement, path: Path): bo
   const point = editor.selection.anchor;
   if (editor.api.isStart(point, path)) {
     editor.tf.insertNodes(emptyParagraph(), { at: path });
-    editor.tf.select(editor.api.start(PathApi.next(path))!);
+    editor.tf.select(editor.api.start(PathApi.next(path)));
     return true;
   }
   if (editor.api.isEnd(point, path)) {

@@ -29,7 +29,7 @@ import { SuggestionPlugin } from './suggestion/SuggestionPlugin';
 import { selectionPlugins } from './selection';
 
 /** Every capability of the editor, one entry (or group) per file. */
-export const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
+const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   // Later entries act on a key first: Tab in code blocks and tables must win over indenting.
   ...selectionPlugins,
   ...listPlugins,

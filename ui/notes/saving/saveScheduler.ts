@@ -1,7 +1,7 @@
 import type { ViewId } from '../noteTypes';
 
 /** A save is made this long after the last change notification of a burst. */
-export const SAVE_DELAY_MS = 1000;
+const SAVE_DELAY_MS = 1000;
 
 export type SendSave = (view_id: ViewId, value: unknown) => unknown;
 

@@ -5,7 +5,7 @@ import ImportMarkdownButton from '../markdown/ImportMarkdownButton';
 
 /** Whose notes these are, and the button that creates a document. */
 export default function NotesHeader({ onCreate }: { onCreate: () => void }) {
-  const user = useAppSelector((s) => s.user.userInfo) as Record<string, unknown> | null;
+  const user = useAppSelector((s): Record<string, unknown> | null => s.user.userInfo);
   const nickname = typeof user?.nickname === 'string' ? user.nickname : '';
   const source = avatarSource(user?.avatar);
   return (

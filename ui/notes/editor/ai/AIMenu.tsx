@@ -13,7 +13,7 @@ import './ai.css';
 const GAP = 4;
 
 /** Meta+J: the Windows key (Command on a Mac, Super elsewhere) with J, no other modifier. */
-export const isMenuHotkey = (e: KeyboardEvent) =>
+const isMenuHotkey = (e: KeyboardEvent) =>
   e.metaKey && !e.ctrlKey && !e.altKey && (e.code === 'KeyJ' || e.key.toLowerCase() === 'j');
 
 /** The screen box of the block the menu sits below, or null when it is gone. */

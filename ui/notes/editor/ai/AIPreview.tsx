@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import type { SlateEditor, Value } from 'platejs';
+import type { SlateEditor } from 'platejs';
 import { Plate, PlateContent, usePlateEditor } from 'platejs/react';
 import { editorOptions } from '../plugins';
 import { answerBlocks } from './answerContent';
@@ -9,9 +9,7 @@ export function AIPreview({ source, markdown }: { source: SlateEditor; markdown:
   const preview = usePlateEditor({ ...editorOptions, id: 'ai-preview', readOnly: true, value: [] });
   useEffect(() => {
     const blocks = answerBlocks(source, markdown);
-    preview.tf.setValue(
-      (blocks.length > 0 ? blocks : [{ type: 'p', children: [{ text: '' }] }]) as Value,
-    );
+    preview.tf.setValue(blocks.length > 0 ? blocks : [{ type: 'p', children: [{ text: '' }] }]);
   }, [preview, source, markdown]);
   return (
     <div className="nb-ai-preview" aria-label="AI answer" role="region">

@@ -8,7 +8,7 @@ import { isElement, isText, type DocumentNode } from '../documentFormat';
  * undo that brings one back) loses the mark.
  */
 
-export const AI_MARK = 'ai';
+const AI_MARK = 'ai';
 
 const hasMark = (node: unknown) => isText(node) && !!(node as Record<string, unknown>)[AI_MARK];
 
@@ -26,7 +26,7 @@ export function removeAIText(editor: SlateEditor) {
 }
 
 /** A stored value without the mark, sharing every node that had none. */
-export function withoutAIMarks<T extends DocumentNode[]>(nodes: T): T {
+function withoutAIMarks<T extends DocumentNode[]>(nodes: T): T {
   let changed = false;
   const out = nodes.map((node) => {
     if (hasMark(node)) {
@@ -51,7 +51,7 @@ function AILeaf(props: PlateLeafProps) {
     <PlateLeaf
       {...props}
       className="nb-ai-text"
-      attributes={{ ...props.attributes, 'data-ai': 'true' } as never}
+      attributes={{ ...props.attributes, 'data-ai': 'true' }}
     >
       {props.children}
     </PlateLeaf>

@@ -56,5 +56,5 @@ export function answerInline(editor: SlateEditor, answer: string): Descendant[] 
   if (lead) nodes.push({ text: lead, ai: true });
   if (first) nodes.push(...keepInline(first.children));
   if (trail) nodes.push({ text: trail, ai: true });
-  return nodes.filter((n) => !isText(n) || n.text !== '') as Descendant[];
+  return nodes.filter((n) => !isText(n) || n.text !== '');
 }

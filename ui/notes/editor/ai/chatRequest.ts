@@ -8,13 +8,13 @@ export interface ChatMessage {
 }
 
 /** The assistant's fixed settings: the service picks the user's own model and key. */
-export const ASSISTANT_MODEL = 'gpt-4o-mini';
-export const ASSISTANT_API_KEY = '';
+const ASSISTANT_MODEL = 'gpt-4o-mini';
+const ASSISTANT_API_KEY = '';
 
-export const CHAT_PATH = '/api/vip/ai/chats';
+const CHAT_PATH = '/api/vip/ai/chats';
 
 /** The signed-in user's phone number from the stored user record, or "". */
-export function storedPhone(): string {
+function storedPhone(): string {
   try {
     const record = JSON.parse(localStorage.getItem('userInfo') ?? 'null') as {
       Phone?: unknown;

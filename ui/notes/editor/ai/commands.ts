@@ -18,7 +18,7 @@ export type CommandId =
 export type Mode = 'insert' | 'chat';
 
 /** What a command does: ask the model (with a prompt and maybe a mode) or act on the answer. */
-export type CommandAction =
+type CommandAction =
   | { kind: 'submit'; prompt: Prompt | ((blockIsBlank: boolean) => Prompt); mode?: Mode }
   | { kind: 'accept' | 'discard' | 'tryAgain' | 'replace' | 'insertBelow' };
 

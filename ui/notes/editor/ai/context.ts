@@ -8,7 +8,7 @@ const nodesAt = (editor: SlateEditor, paths: Path[]) =>
   paths.map((path) => editor.api.node(path)?.[0]).filter(isElement) as ElementNode[];
 
 /** The top-level blocks from the selection's start to its end (the cursor's one for a cursor). */
-export function touchedBlockPaths(editor: SlateEditor): Path[] {
+function touchedBlockPaths(editor: SlateEditor): Path[] {
   const { selection } = editor;
   if (!selection) return [];
   const [start, end] = RangeApi.edges(selection);
@@ -22,7 +22,7 @@ const holdsInline = (node: ElementNode) =>
   node.children.every((c) => !isElement(c) || INLINE_TYPES.has(c.type));
 
 /** The selected text as blocks; a selection inside one block is a plain paragraph. */
-export function selectionBlocks(editor: SlateEditor): ElementNode[] {
+function selectionBlocks(editor: SlateEditor): ElementNode[] {
   const { selection } = editor;
   if (!selection || RangeApi.isCollapsed(selection)) return [];
   let fragment = editor.api.fragment(selection) as DocumentNode[];
@@ -44,7 +44,7 @@ export function selectionBlocks(editor: SlateEditor): ElementNode[] {
 export function templateContext(editor: SlateEditor, menu: AIMenuState): TemplateContext {
   return {
     state: menu.selectionState,
-    editor: () => blocksToMarkdown(editor.children as ElementNode[]),
+    editor: () => blocksToMarkdown(editor.children),
     block: () =>
       blocksToMarkdown(
         nodesAt(

@@ -15,7 +15,7 @@ const HEADING = /^h([1-6])$/;
 const BULLETS = new Set(['disc', 'circle', 'square']);
 
 /** A text leaf with its marks written around it, white space at its ends kept outside. */
-export function markedText(leaf: TextNode): string {
+function markedText(leaf: TextNode): string {
   const match = /^(\s*)([\s\S]*?)(\s*)$/.exec(leaf.text)!;
   const [, before, core, after] = match;
   if (core === '') return leaf.text;

@@ -99,7 +99,7 @@ export const CONTINUE_PROMPT =
 export type Prompt = string | { default: string; selecting?: string; blockSelecting?: string };
 
 /** The text of a prompt for a selection state. */
-export function promptFor(prompt: Prompt, state: SelectionState): string {
+function promptFor(prompt: Prompt, state: SelectionState): string {
   if (typeof prompt === 'string') return prompt;
   if (state === 'blockSelecting' && prompt.blockSelecting !== undefined) {
     return prompt.blockSelecting;

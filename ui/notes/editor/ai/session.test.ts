@@ -186,7 +186,7 @@ describe('an answer written into the document', () => {
 
   it('continues an empty paragraph with the new-paragraph prompt', async () => {
     const { stream, done } = asking(COMMANDS.continueWrite, [para('Intro'), para('')], (e) =>
-      e.tf.select(e.api.end([1])!),
+      e.tf.select(e.api.end([1])),
     );
     stream.end();
     await done;

@@ -27,7 +27,7 @@ function assistantStep(editor: SlateEditor, fn: () => void, fresh: boolean) {
 }
 
 /** Undoes the last assistant step when it still has a proposal in the document. */
-export function takeBackProposal(editor: SlateEditor) {
+function takeBackProposal(editor: SlateEditor) {
   if (lastBatch(editor)?.ai && hasAIText(editor)) {
     editor.undo();
     editor.history.redos.pop();
@@ -97,7 +97,7 @@ export function submit(editor: SlateEditor, prompt?: Prompt, givenMode?: Mode) {
 }
 
 /** Sends the conversation again without its last answer, with the context as it is now. */
-export function tryAgain(editor: SlateEditor) {
+function tryAgain(editor: SlateEditor) {
   const menu = getMenu(editor);
   if (menu.mode === 'insert') takeBackProposal(editor);
   const messages = [...menu.messages];
@@ -118,8 +118,8 @@ function insertPiece(editor: SlateEditor, piece: string, first: boolean) {
   assistantStep(
     editor,
     () => {
-      editor.tf.select(insertionPoint(editor)!);
-      editor.tf.insertNodes({ text: piece, ai: true } as Descendant, { select: true });
+      editor.tf.select(insertionPoint(editor));
+      editor.tf.insertNodes({ text: piece, ai: true }, { select: true });
     },
     first,
   );
@@ -169,13 +169,13 @@ async function ask(editor: SlateEditor, messages: ChatMessage[], system: string,
 export function acceptProposal(editor: SlateEditor) {
   if (hasAIText(editor)) editor.tf.withNewBatch(() => removeAIMarks(editor));
   closeAIMenu(editor);
-  if (editor.selection) editor.tf.select(editor.api.end(editor.selection)!);
+  if (editor.selection) editor.tf.select(editor.api.end(editor.selection));
 }
 
 /** The blocks of the last answer, read as Markdown. */
 function previewBlocks(editor: SlateEditor): Descendant[] {
   const last = getMenu(editor).messages.at(-1);
-  return last?.role === 'assistant' ? (answerBlocks(editor, last.content) as Descendant[]) : [];
+  return last?.role === 'assistant' ? answerBlocks(editor, last.content) : [];
 }
 
 /** Inserts `blocks` at `at` and makes them the block selection. */

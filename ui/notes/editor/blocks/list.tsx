@@ -72,7 +72,7 @@ export const listPlugins = [
     render: {
       belowNodes: (props) => {
         if (!props.element.listStyleType) return;
-        return (inner) => <ListItem {...(props as PlateElementProps)}>{inner.children}</ListItem>;
+        return (inner) => <ListItem {...props}>{inner.children}</ListItem>;
       },
     },
   }),

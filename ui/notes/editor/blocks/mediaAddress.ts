@@ -1,5 +1,5 @@
 /** The address inside a pasted inline-frame snippet (its src attribute), or the text itself. */
-export function addressFromSnippet(input: string): string {
+function addressFromSnippet(input: string): string {
   const text = input.trim();
   if (!/^<iframe[\s>]/i.test(text)) return text;
   const doc = new DOMParser().parseFromString(text, 'text/html');

@@ -9,7 +9,7 @@ describe('tables', () => {
       { type: 'table', children: [{ type: 'tr', children: [cell('a'), cell('b')] }] },
       { type: 'p', children: [{ text: '' }] },
     ]);
-    editor.tf.select(editor.api.start([0, 0, 0])!);
+    editor.tf.select(editor.api.start([0, 0, 0]));
     editor.tf.tab({ reverse: false });
     expect(editor.selection?.anchor.path.slice(0, 3)).toEqual([0, 0, 1]);
     editor.tf.tab({ reverse: true });

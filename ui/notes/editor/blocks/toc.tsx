@@ -1,10 +1,10 @@
 import { TocPlugin } from '@platejs/toc/react';
-import { NodeApi, type TElement } from 'platejs';
+import { NodeApi } from 'platejs';
 import { PlateElement, type PlateElementProps, useEditorSelector } from 'platejs/react';
 
 const LEVEL: Record<string, number> = { h1: 1, h2: 2, h3: 3, h4: 4, h5: 5, h6: 6 };
 /** Left indent of a heading's line by its level (none for level 1 and deeper than 3). */
-export const tocIndent = (level: number) => (level === 2 ? 26 : level === 3 ? 50 : 0);
+const tocIndent = (level: number) => (level === 2 ? 26 : level === 3 ? 50 : 0);
 
 /** Scrolls the editor's scroll container smoothly so that the heading sits 80 px below its top. */
 function scrollToHeading(target: HTMLElement) {
@@ -21,7 +21,7 @@ function TocElement(props: PlateElementProps) {
   const { editor } = props;
   const headings = useEditorSelector(
     (e) =>
-      (e.children as TElement[])
+      e.children
         .filter((n) => LEVEL[n.type])
         .map((n) => ({ node: n, level: LEVEL[n.type], text: NodeApi.string(n) })),
     [],

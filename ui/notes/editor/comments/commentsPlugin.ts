@@ -138,7 +138,7 @@ export function resolveThread(editor: SlateEditor, id: string, resolved: boolean
 }
 
 /** Takes every mark of comment `id` off the text (the comment flag too where no other is left). */
-export function removeCommentMarks(editor: SlateEditor, id: string) {
+function removeCommentMarks(editor: SlateEditor, id: string) {
   editor.getTransforms(BaseCommentPlugin).comment.unsetMark({ id });
 }
 

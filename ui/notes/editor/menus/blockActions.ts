@@ -11,7 +11,7 @@ export function deleteBlocks(editor: SlateEditor, paths: Path[]) {
     editor.tf.insertNodes({ type: 'p', children: [{ text: '' }] }, { at: [0] });
   }
   const first = Math.min(byDocumentOrder(paths)[0]?.[0] ?? 0, editor.children.length - 1);
-  editor.tf.select(editor.api.start([first])!);
+  editor.tf.select(editor.api.start([first]));
 }
 
 /** Copies of the blocks after the last of them (the copies get ids of their own). */

@@ -1,4 +1,4 @@
-export type Side = 'top' | 'bottom';
+type Side = 'top' | 'bottom';
 export type Placement = 'top' | 'top-start' | 'top-end' | 'bottom' | 'bottom-start' | 'bottom-end';
 
 export interface Box {

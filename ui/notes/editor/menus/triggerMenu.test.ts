@@ -29,7 +29,7 @@ describe('slash menu', () => {
       '符号列表',
       '序号列表',
     ]);
-    editor.tf.select(editor.api.start([0])!);
+    editor.tf.select(editor.api.start([0]));
     expect(triggerQuery(editor, start)).toBeNull();
   });
 

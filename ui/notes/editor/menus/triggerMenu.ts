@@ -2,7 +2,7 @@ import type { KeyboardEvent } from 'react';
 import { PointApi, type Point, type SlateEditor } from 'platejs';
 import { createPlatePlugin } from 'platejs/react';
 
-export interface TriggerState {
+interface TriggerState {
   /** Where the trigger character was typed. */
   start: Point | null;
   /** Keys while the menu is open, set by the menu component. */
@@ -37,7 +37,7 @@ export function removeTriggerText(editor: SlateEditor, start: Point) {
  * A menu opened by a character typed at a block's start or after white space ("/" and "@"):
  * the text typed after it filters the menu; it closes on Escape or when the cursor leaves.
  */
-export function createTriggerMenuPlugin(key: string, trigger: string) {
+function createTriggerMenuPlugin(key: string, trigger: string) {
   const plugin = createPlatePlugin({
     key,
     options: { start: null, onKey: null } as TriggerState,

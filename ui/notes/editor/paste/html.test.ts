@@ -10,7 +10,7 @@ const pasteHtml = (html: string) => {
     types: Object.keys(data),
     files: [] as unknown as FileList,
     items: [],
-  } as unknown as DataTransfer);
+  });
   return JSON.stringify(editor.children);
 };
 

@@ -35,7 +35,7 @@ export function cleanPastedHtml(html: string): string {
 }
 
 /** The last step before pasted HTML is read into nodes. */
-export const HtmlSafetyPlugin = createSlatePlugin({
+const HtmlSafetyPlugin = createSlatePlugin({
   key: 'htmlSafety',
   inject: {
     plugins: { [KEYS.html]: { parser: { transformData: ({ data }) => cleanPastedHtml(data) } } },

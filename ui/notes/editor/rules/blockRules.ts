@@ -2,7 +2,7 @@ import { PathApi, type SlateEditor } from 'platejs';
 import { newElementId } from '../documentFormat';
 import { deleteOffsets, type TypingContext } from './textContext';
 
-export type { TypingContext };
+;
 
 /**
  * Rules for characters typed at the start of a block: the typed text (ending with the space or
@@ -76,13 +76,13 @@ const codeFenceRule: TypedRule = {
           { at: blockPath },
         );
       });
-      editor.tf.select(editor.api.start(blockPath)!);
+      editor.tf.select(editor.api.start(blockPath));
       return true;
     }
     deleteOffsets(editor, blockPath, before.length - 2, before.length);
     const at = PathApi.next(blockPath);
     editor.tf.insertNodes(emptyCodeBlock(), { at });
-    editor.tf.select(editor.api.start(at)!);
+    editor.tf.select(editor.api.start(at));
     return true;
   },
 };
@@ -124,7 +124,7 @@ const hrRule: TypedRule = {
         { at: PathApi.next(blockPath) },
       );
     });
-    editor.tf.select(editor.api.start(PathApi.next(blockPath))!);
+    editor.tf.select(editor.api.start(PathApi.next(blockPath)));
     return true;
   },
 };

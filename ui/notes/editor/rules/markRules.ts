@@ -11,7 +11,7 @@ interface MarkRule {
  * Markers around text, in the order they are tried. A marker of several characters closes in
  * reverse ("__*" closes with "*__").
  */
-export const MARK_RULES: MarkRule[] = [
+const MARK_RULES: MarkRule[] = [
   { open: '***', marks: ['bold', 'italic'] },
   { open: '__*', marks: ['underline', 'italic'] },
   { open: '__**', marks: ['underline', 'bold'] },
@@ -40,7 +40,7 @@ const isSpace = (c: string | undefined) => c !== undefined && /\s/.test(c);
  * beginning or ending with white space, and is not part of a longer run of the marker's
  * characters (so "**bold*" does not close an italic at the second asterisk).
  */
-export function findOpening(text: string, open: string): number {
+function findOpening(text: string, open: string): number {
   const last = open[open.length - 1];
   for (let i = text.lastIndexOf(open); i >= 0; i = i === 0 ? -1 : text.lastIndexOf(open, i - 1)) {
     const between = text.slice(i + open.length);

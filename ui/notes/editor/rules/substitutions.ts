@@ -3,7 +3,7 @@ import type { TypedRule } from './blockRules';
 import { deleteOffsets, pointAtOffset, type TypingContext } from './textContext';
 
 /** Typed characters just before the cursor and what replaces them, in the order they are tried. */
-export const SUBSTITUTIONS: [string, string][] = [
+const SUBSTITUTIONS: [string, string][] = [
   // punctuation
   ['--', '—'],
   ['...', '…'],
@@ -142,7 +142,7 @@ function quoteRule(straight: string, open: string, close: string): TypedRule {
  * Whether the word being typed is a web address ("https://…", "www.…"): its characters are kept
  * as typed so that it can become a link ("//" would otherwise turn into "÷").
  */
-export function typingAddress(before: string, char: string): boolean {
+function typingAddress(before: string, char: string): boolean {
   const word = (before + char).split(/\s/).pop() ?? '';
   return /^[a-z][a-z0-9+.-]*:\/\//i.test(word) || /^www\./i.test(word);
 }

@@ -32,7 +32,7 @@ export function typingContext(editor: SlateEditor, char: string): TypingContext 
   const entry = editor.api.block();
   if (!entry) return null;
   const [block, blockPath] = entry;
-  if (!ElementApi.isElement(block) || !TEXT_BLOCKS.has(block.type as string)) return null;
+  if (!ElementApi.isElement(block) || !TEXT_BLOCKS.has(block.type)) return null;
   // Inside inline code the characters are kept as typed.
   const marks = editor.api.marks();
   if (marks?.code) return null;
@@ -40,7 +40,7 @@ export function typingContext(editor: SlateEditor, char: string): TypingContext 
     anchor: editor.api.start(blockPath)!,
     focus: selection.anchor,
   });
-  return { editor, blockPath, blockType: block.type as string, before, char };
+  return { editor, blockPath, blockType: block.type, before, char };
 }
 
 /** The point at a string offset of a block's text (the offset counts the text leaves in order). */

@@ -120,7 +120,7 @@ describe('typed formatting rules', () => {
     const editor = headlessEditor([
       { type: 'code_block', children: [{ type: 'code_line', children: [{ text: '' }] }] },
     ]);
-    editor.tf.select(editor.api.start([0])!);
+    editor.tf.select(editor.api.start([0]));
     typeText(editor, '# a -> **b**');
     expect(editor.api.string([0])).toBe('# a -> **b**');
   });

@@ -6,7 +6,7 @@ import { noteOperation, substitutionRules, undoSubstitution } from './substituti
 import { typingContext } from './textContext';
 
 /** Every typed rule in the order they are tried; the first that applies consumes the character. */
-export const TYPED_RULES: TypedRule[] = [
+const TYPED_RULES: TypedRule[] = [
   ...blockRules,
   ...markRules,
   ...substitutionRules,

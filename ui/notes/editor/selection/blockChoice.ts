@@ -16,7 +16,7 @@ export function selectedBlockPaths(editor: SlateEditor): Path[] {
   if (!ids || ids.size === 0) return [];
   const paths: Path[] = [];
   editor.children.forEach((node, i) => {
-    if (ids.has((node as TElement).id as string)) paths.push([i]);
+    if (ids.has(node.id as string)) paths.push([i]);
   });
   return paths;
 }

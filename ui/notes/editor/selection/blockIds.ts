@@ -11,7 +11,7 @@ export function ensureBlockIds(editor: SlateEditor) {
   const taken = new Set<string>();
   const missing: number[][] = [];
   editor.children.forEach((node, i) => {
-    const block = node as TElement;
+    const block = node;
     if (typeof block.id === 'string') taken.add(block.id);
     else missing.push([i]);
     if (block.type === 'table') {

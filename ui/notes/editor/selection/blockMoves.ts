@@ -26,9 +26,9 @@ export function moveBlocks(
   const wanted = new Set(dragged);
   const paths: Path[] = [];
   editor.children.forEach((node, i) => {
-    if (wanted.has((node as TElement).id as string)) paths.push([i]);
+    if (wanted.has(node.id as string)) paths.push([i]);
   });
-  const targetIndex = editor.children.findIndex((n) => (n as TElement).id === targetId);
+  const targetIndex = editor.children.findIndex((n) => n.id === targetId);
   if (paths.length === 0 || targetIndex < 0) return false;
 
   // The place counted in the document without the dragged blocks.

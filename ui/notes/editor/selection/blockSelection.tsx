@@ -4,7 +4,7 @@ import { useEditorRef, usePluginOption } from 'platejs/react';
 import { ensureBlockIds } from './blockIds';
 
 /** Top-level blocks, and the rows of a top-level table (a selection may hold rows alone). */
-export const isSelectableBlock = (element: TElement, path: Path) =>
+const isSelectableBlock = (element: TElement, path: Path) =>
   path.length === 1 || (path.length === 2 && element.type === 'tr');
 
 /** The blue shade over a selected block. */

@@ -14,7 +14,7 @@ function draggedIds(editor: PlateEditor, id: string): string[] {
   const selected = editor.getOption(BlockSelectionPlugin, 'selectedIds') as Set<string>;
   if (!selected?.has(id)) return [id];
   return editor.children
-    .map((n) => (n as TElement).id as string | undefined)
+    .map((n) => n.id as string | undefined)
     .filter((x): x is string => !!x && selected.has(x));
 }
 
@@ -30,8 +30,8 @@ function dropOnBlock(
   const ids = 'id' in dragItem && dragItem.id ? [dragItem.id].flat() : [];
   const rect = (nodeRef?.current as HTMLElement | null)?.getBoundingClientRect();
   const side = dropSide(monitor.getClientOffset()?.y, rect);
-  if (id && side && ids.length > 0 && moveBlocks(editor, ids as string[], id, side)) {
-    editor.getApi(BlockSelectionPlugin).blockSelection.set(ids as string[]);
+  if (id && side && ids.length > 0 && moveBlocks(editor, ids, id, side)) {
+    editor.getApi(BlockSelectionPlugin).blockSelection.set(ids);
   }
   editor.setOption(DndPlugin, 'dropTarget', { id: null, line: '' });
   return true;

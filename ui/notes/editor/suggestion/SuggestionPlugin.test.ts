@@ -123,14 +123,14 @@ describe('asking for a suggestion', () => {
     replies.push({ body: JSON.stringify({ text: 'late.' }) });
     editor.tf.select({ path: [0, 0], offset: 1 });
     expect(shown(editor)).toBeNull();
-    editor.tf.select(editor.api.end([0])!);
+    editor.tf.select(editor.api.end([0]));
     // A second ask while that request has not answered is dropped.
     let answer!: (r: Response) => void;
     fetchMock.mockImplementationOnce(() => new Promise<Response>((r) => (answer = r)));
     await settle();
     expect(fetchMock).toHaveBeenCalledTimes(2);
     editor.tf.select({ path: [0, 0], offset: 0 });
-    editor.tf.select(editor.api.end([0])!);
+    editor.tf.select(editor.api.end([0]));
     await settle();
     expect(fetchMock).toHaveBeenCalledTimes(2);
     answer(new Response(JSON.stringify({ text: 'again.' })));
@@ -141,7 +141,7 @@ describe('asking for a suggestion', () => {
   it('asks nothing when the cursor has left the end of its block by the time the delay ends', async () => {
     const editor = focusedEditor([{ type: 'p', children: [{ text: 'word ' }] }]);
     editor.tf.select({ path: [0, 0], offset: 3 });
-    editor.tf.select(editor.api.end([0])!);
+    editor.tf.select(editor.api.end([0]));
     editor.tf.select({ path: [0, 0], offset: 2 });
     await settle();
     expect(fetchMock).not.toHaveBeenCalled();

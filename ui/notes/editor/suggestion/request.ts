@@ -2,7 +2,7 @@ import { buildHeaders } from '../../../core/request';
 import { serviceUrl } from '../../../core/config';
 import { SUGGESTION_SYSTEM } from './prompt';
 
-export const SUGGESTION_PATH = '/api/ai/copilot';
+const SUGGESTION_PATH = '/api/ai/copilot';
 
 /**
  * Asks the service for the continuation of `prompt` and fulfils with the reply's `text`. Sent with

@@ -1,5 +1,4 @@
 import { NodeApi, PathApi, type SlateEditor } from 'platejs';
-import type { ElementNode } from '../documentFormat';
 import { getMenu } from '../ai/aiMenuPlugin';
 import { blocksToMarkdown } from '../ai/documentMarkdown';
 import { plainSuggestion } from './plainText';
@@ -75,7 +74,7 @@ export class SuggestionSession {
     const top = editor.api.block({ highest: true });
     const asked = this.where();
     if (!top || !asked) return;
-    const prompt = continuationPrompt(blocksToMarkdown([top[0] as ElementNode]));
+    const prompt = continuationPrompt(blocksToMarkdown([top[0]]));
 
     const controller = new AbortController();
     this.controller = controller;

@@ -28,7 +28,7 @@ function renderWith(shown: Omit<ShownSuggestion, 'path'>) {
     </Plate>,
   );
   act(() => {
-    editor.tf.select(editor.api.end([0])!);
+    editor.tf.select(editor.api.end([0]));
     editor.setOption(SuggestionPlugin, 'shown', { ...shown, path: [0] });
   });
   const ghost = () => container.querySelector('.nb-ghost-text');
@@ -42,7 +42,7 @@ function renderWith(shown: Omit<ShownSuggestion, 'path'>) {
         which: KEY_CODES[key],
         cancelable: true,
         ...init,
-      } as KeyboardEventInit);
+      });
       const used = handleSuggestionKey(editor, event);
       expect(event.defaultPrevented).toBe(used);
     });

@@ -6,7 +6,7 @@ import type { DocumentNode } from '../documentFormat';
 /** An editor without a screen, holding `value`, with the cursor at the end of its first block. */
 export function headlessEditor(value: Value = [{ type: 'p', children: [{ text: '' }] }]) {
   const editor = createPlateEditor({ ...editorOptions, value });
-  editor.tf.select(editor.api.end([0])!);
+  editor.tf.select(editor.api.end([0]));
   return editor;
 }
 
