@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/compiled_in_files.hpp"
-#include "embed.hpp"
+#include "compile_in.hpp"
 
 namespace tessaro::generated {
 std::span<const AssetEntry> fixture_assets();
