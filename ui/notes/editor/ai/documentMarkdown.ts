@@ -5,6 +5,7 @@ import {
   type ElementNode,
   type TextNode,
 } from '../documentFormat';
+import { fieldText } from '../../../core/fieldText';
 
 /**
  * The Markdown the assistant sends as context for blocks of the document. It is deliberately
@@ -73,9 +74,9 @@ function renderNode(node: ElementNode): string {
     case 'hr':
       return '\n---\n';
     case 'img':
-      return `\n![${plainText(node.caption)}](${String(node.url ?? '')})\n`;
+      return `\n![${plainText(node.caption)}](${fieldText(node.url)})\n`;
     case 'a':
-      return `[${inlineText(node.children)}](${String(node.url ?? '')})`;
+      return `[${inlineText(node.children)}](${fieldText(node.url)})`;
     default:
       return inlineText(node.children);
   }

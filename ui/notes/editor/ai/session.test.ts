@@ -149,7 +149,7 @@ describe('an answer written into the document', () => {
     stream.write('0:" there."\n');
     stream.end();
     await done;
-    leave(editor);
+    void leave(editor);
     expect(texts(editor)[0]).toEqual([{ text: 'Hi' }]);
     expect(editor.history.redos).toHaveLength(0);
     expect(getMenu(editor).open).toBe(false);

@@ -61,13 +61,17 @@ describe('an X post frame', () => {
 
   it('says the post is missing when the page never reports, but not once it has', () => {
     const { unmount } = render(<XPost src={SRC} id="42" />);
-    act(() => vi.advanceTimersByTime(15_000));
+    act(() => {
+      vi.advanceTimersByTime(15_000);
+    });
     expect(screen.getByText('Tweet not found')).toBeTruthy();
     unmount();
 
     render(<XPost src={SRC} id="42" />);
     post(resize(300));
-    act(() => vi.advanceTimersByTime(60_000));
+    act(() => {
+      vi.advanceTimersByTime(60_000);
+    });
     expect(screen.queryByText('Tweet not found')).toBeNull();
     expect(frameHeight()).toBe('300px');
   });

@@ -6,6 +6,7 @@ import { Popup } from '../menus/Popup';
 import { newElementId } from '../documentFormat';
 import { ALIGN } from '../menus/blockActions';
 import { editedAddress } from './mediaAddress';
+import { fieldText } from '../../../core/fieldText';
 
 /** The caption field is tied to the block's id; a block loaded without one gets it first. */
 function showCaptionOf(editor: PlateEditor, element: TElement) {
@@ -22,7 +23,7 @@ function showCaptionOf(editor: PlateEditor, element: TElement) {
 /** "Edit link": the address in a 330 px field; Enter stores a valid one, Escape cancels. */
 function EditLink({ element, onDone }: { element: TElement; onDone: () => void }) {
   const editor = useEditorRef();
-  const [text, setText] = useState(String(element.url ?? ''));
+  const [text, setText] = useState(fieldText(element.url));
   const [invalid, setInvalid] = useState(false);
   const kind = element.type === 'img' ? 'img' : 'media_embed';
   return (

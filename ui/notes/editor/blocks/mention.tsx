@@ -6,6 +6,7 @@ import {
   useFocused,
   useSelected,
 } from 'platejs/react';
+import { fieldText } from '../../../core/fieldText';
 
 /** Sample people to mention: keys "0" to "49" in the alphabetical order of their names. */
 const NAMES = [
@@ -81,7 +82,7 @@ function MentionElement(props: PlateElementProps) {
           textDecoration: text?.underline ? 'underline' : undefined,
         }}
       >
-        @{String(props.element.value ?? '')}
+        @{fieldText(props.element.value)}
       </span>
       {props.children}
     </PlateElement>

@@ -97,7 +97,9 @@ describe('suggestion on screen', () => {
     press('ArrowRight', { metaKey: true });
     expect(editor.api.string([0])).toBe('The quick');
     expect(ghost()?.textContent).toBe(' fox.');
-    act(() => editor.tf.undo());
+    act(() => {
+      editor.tf.undo();
+    });
     expect(editor.api.string([0])).toBe('The ');
     expect(ghost()?.textContent).toBe('quick fox.');
   });
