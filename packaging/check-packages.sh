@@ -86,6 +86,14 @@ if ((with_host)); then
   fi
 fi
 
+# apt resolves every dependency, from this machine or its package sources, without installing.
+debs=("$service_deb")
+((with_host)) && debs+=("$desktop_deb")
+if ! apt-get install --simulate -q "${debs[@]}" >"$work/apt.log" 2>&1; then
+  tail -20 "$work/apt.log" >&2
+  fail "apt cannot install the packages"
+fi
+
 # --- files ---------------------------------------------------------------------------------------
 # listing DEB: "mode owner path" a line, directories left out.
 listing() { dpkg-deb --contents "$1" | awk '$1 !~ /^d/ { print $1, $2, $6 }'; }
