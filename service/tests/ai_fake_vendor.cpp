@@ -56,6 +56,7 @@ void FakeVendor::stream(VendorStream stream) {
   m_stream = std::move(stream);
   m_released = false;
   m_stream_finished = false;
+  m_stream_left = false;
 }
 
 void FakeVendor::release() {
@@ -108,7 +109,10 @@ void FakeVendor::send_stream(httplib::Response& response, const VendorStream& st
           if (index == 0) {
             m_first_event_at = std::chrono::steady_clock::now().time_since_epoch().count();
           }
-          if (!sink.write(event.data(), event.size())) break;
+          if (!sink.write(event.data(), event.size())) {
+            m_stream_left = true;
+            break;
+          }
         }
         m_stream_finished = true;
         if (stream.cut) return false;  // drops the connection without the closing chunk

@@ -91,6 +91,8 @@ class FakeVendor {
   void release();
   // Whether a stream has written its last event (and ended or dropped the connection).
   bool stream_finished() const { return m_stream_finished.load(); }
+  // Whether the service closed a stream's connection before its last event was written.
+  bool stream_left_by_reader() const { return m_stream_left.load(); }
   // When the latest stream's first event was written (benchmarks time what follows).
   std::chrono::steady_clock::time_point first_event_at() const {
     return std::chrono::steady_clock::time_point(
@@ -126,6 +128,7 @@ class FakeVendor {
   std::condition_variable m_released_signal;
   bool m_released = false;
   std::atomic<bool> m_stream_finished{false};
+  std::atomic<bool> m_stream_left{false};
   std::atomic<std::chrono::steady_clock::rep> m_first_event_at{0};
   std::vector<VendorRequest> m_requests;
   std::atomic<int> m_in_flight{0};

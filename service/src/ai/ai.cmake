@@ -11,6 +11,7 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/ai_routes.cpp
   src/ai/assistant_call.cpp
   src/ai/chat_call.cpp
+  src/ai/chat_stream_call.cpp
   src/ai/code_block_html.cpp
   src/ai/connection_check.cpp
   src/ai/context_window.cpp
@@ -34,6 +35,7 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/search_call.cpp
   src/ai/search_scoring.cpp
   src/ai/sqlite_ai_store.cpp
+  src/ai/think_stream.cpp
   src/ai/store_model_directory.cpp
   src/ai/title_proposal.cpp
   src/ai/user_turn.cpp
@@ -49,6 +51,7 @@ add_executable(service_ai_tests
   tests/ai_assistant_contract_test.cpp
   tests/ai_assistant_test.cpp
   tests/ai_chat_call_test.cpp
+  tests/ai_chat_stream_contract_test.cpp
   tests/ai_contract_test.cpp
   tests/ai_fake_vendor.cpp
   tests/ai_limits_test.cpp
@@ -56,6 +59,7 @@ add_executable(service_ai_tests
   tests/ai_pieces_test.cpp
   tests/ai_search_test.cpp
   tests/ai_stream_pieces_test.cpp
+  tests/ai_think_stream_test.cpp
   tests/ai_vendor_client_test.cpp
   tests/ai_vendor_guard_test.cpp
 )

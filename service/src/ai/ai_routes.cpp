@@ -5,6 +5,7 @@
 #include "ai/ai_store.hpp"
 #include "ai/assistant_call.hpp"
 #include "ai/chat_call.hpp"
+#include "ai/chat_stream_call.hpp"
 #include "ai/copilot_call.hpp"
 #include "ai/model_directory.hpp"
 #include "ai/search_call.hpp"
@@ -25,9 +26,9 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
   };
 
   router.post("/api/vip/ai/chats", [conversations, models, access, &log](const Call& call) {
-    // The conversation view's call names its conversation and asks for one envelope. The
-    // document editor's assistant calls this path without a conversation (and without
-    // `stream`), for a line stream.
+    // The conversation view's call names its conversation and asks for one envelope or, with
+    // `stream` true, a line stream. The document editor's assistant calls this path without a
+    // conversation (and without `stream`), for a line stream.
     const auto stream = call.body.find("stream");
     if (!call.body.contains("chat_id")) {
       if (stream == call.body.end()) {
@@ -35,11 +36,11 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
       }
       return Reply::fail(400, "缺少对话编号（chat_id）");
     }
-    if (stream != call.body.end() && stream->is_boolean() && stream->get<bool>()) {
-      return Reply::fail(400, "对话消息不支持流式回复，请将 stream 设为 false");
-    }
     const ChatServices services{*conversations,    *models, vendor_completion(access(call)),
                                 random_code_ids(), log,     ContextBudget{}};
+    if (stream != call.body.end() && stream->is_boolean() && stream->get<bool>()) {
+      return answer_chat_stream({services, vendor_chat_streaming(access(call))}, call);
+    }
     return answer_chat(services, call);
   });
 

@@ -93,7 +93,7 @@ int status_for(const VendorError& error) {
   }
 }
 
-Reply answer_chat(const ChatServices& services, const Call& call) {
+std::variant<ChatTurn, Reply> begin_chat_turn(const ChatServices& services, const Call& call) {
   Fields in(call.body);
   const std::string requested_model = in.optional_text("model", "模型").value_or("");
   const int64_t chat_id = in.integer("chat_id", "对话编号");
@@ -101,16 +101,20 @@ Reply answer_chat(const ChatServices& services, const Call& call) {
   in.optional_flag("stream", "流式回复");
   if (!in.ok()) return in.error();
 
-  const int64_t user = call.user();
-  const auto conversation = services.conversations.find(user, chat_id);
+  ChatTurn turn;
+  turn.user = call.user();
+  turn.chat_id = chat_id;
+  turn.now_seconds = call.now_seconds();
+  const auto conversation = services.conversations.find(turn.user, chat_id);
   if (!conversation) return Reply::fail(404, kAbsent);
 
   auto read = read_user_turn(messages);
   if (auto* problem = std::get_if<std::string>(&read)) return Reply::fail(400, *problem);
-  const UserTurn turn = std::move(std::get<UserTurn>(read));
+  const UserTurn user_turn = std::move(std::get<UserTurn>(read));
 
   // Context is read before the new message is stored, so it never holds it twice.
-  const auto stored = services.conversations.messages(user, chat_id, services.budget.max_messages);
+  const auto stored =
+      services.conversations.messages(turn.user, chat_id, services.budget.max_messages);
   if (!stored) return Reply::fail(404, kAbsent);
   std::vector<StoredTurn> earlier;
   bool answered_before = false;
@@ -122,48 +126,77 @@ Reply answer_chat(const ChatServices& services, const Call& call) {
   // The user's message stays whatever happens to the answer, as it does in the interface.
   conversations::NewMessage question;
   question.role = "user";
-  question.html = user_turn_html(turn);
-  question.content = turn.parts.dump();
-  if (!services.conversations.append(user, chat_id, question, call.now_seconds())) {
+  question.html = user_turn_html(user_turn);
+  question.content = user_turn.parts.dump();
+  if (!services.conversations.append(turn.user, chat_id, question, turn.now_seconds)) {
     return Reply::fail(404, kAbsent);
   }
 
-  std::string label = requested_model;
-  if (label.empty()) label = conversation->model_name;
-  if (label.empty()) label = conversations::kDefaultModelName;
-  auto found = services.models.chat_model(user, label);
+  turn.label = requested_model;
+  if (turn.label.empty()) turn.label = conversation->model_name;
+  if (turn.label.empty()) turn.label = conversations::kDefaultModelName;
+  auto found = services.models.chat_model(turn.user, turn.label);
   if (const auto* problem = std::get_if<ModelProblem>(&found)) {
-    return Reply::fail(403, describe(*problem, label));
+    return Reply::fail(403, describe(*problem, turn.label));
   }
-  const ModelRoute& model = std::get<ModelRoute>(found);
+  turn.model = std::get<ModelRoute>(std::move(found));
 
-  std::vector<ChatMessage> request = context_window(earlier, services.budget);
-  request.push_back({"user", turn.parts});
-  const auto outcome = services.complete(model, request, CompletionPurpose::answer);
-  if (const auto* error = std::get_if<VendorError>(&outcome)) {
-    // Kind, status and host only: the vendor's text may quote the request.
-    services.log.warn("chat with model " + label + " failed: " + kind_name(error->kind) + " HTTP " +
-                      std::to_string(error->http_status) + " at " + error->host);
-    return Reply::fail(status_for(*error), describe(*error));
-  }
-  const Completion& completion = std::get<Completion>(outcome);
-  const SplitAnswer split = split_reasoning(completion.content, completion.reasoning);
+  turn.request = context_window(earlier, services.budget);
+  turn.request.push_back({"user", user_turn.parts});
+  turn.question = user_turn.text;
+  turn.wants_title = conversation->title == kUntitled && !answered_before;
+  return turn;
+}
 
-  conversations::NewMessage answer;
-  answer.role = "assistant";
-  answer.html = render_markdown(split.answer, services.code_ids);
-  answer.content = json(split.answer).dump();
-  answer.reasoning = split.reasoning;
-  const auto appended = services.conversations.append(user, chat_id, answer, call.now_seconds());
+Reply chat_vendor_failure(const ChatServices& services, const ChatTurn& turn,
+                          const VendorError& error) {
+  // Kind, status and host only: the vendor's text may quote the request.
+  services.log.warn("chat with model " + turn.label + " failed: " + kind_name(error.kind) +
+                    " HTTP " + std::to_string(error.http_status) + " at " + error.host);
+  return Reply::fail(status_for(error), describe(error));
+}
+
+bool worth_storing(const ChatAnswer& answer) {
+  const SplitAnswer split = split_reasoning(answer.content, answer.reasoning);
+  return !split.answer.empty() || !split.reasoning.empty();
+}
+
+Reply store_chat_answer(const ChatServices& services, const ChatTurn& turn,
+                        const ChatAnswer& answer) {
+  const SplitAnswer split = split_reasoning(answer.content, answer.reasoning);
+
+  conversations::NewMessage stored;
+  stored.role = "assistant";
+  stored.html = render_markdown(split.answer, services.code_ids);
+  if (answer.cut_off) stored.html += kCutOffNoteHtml;
+  stored.content = json(split.answer).dump();
+  stored.reasoning = split.reasoning;
+  const auto appended =
+      services.conversations.append(turn.user, turn.chat_id, stored, turn.now_seconds);
   if (!appended) return Reply::fail(404, kAbsent);
 
-  json payload = {{"Result", answer.html},      {"ReasonContent", split.reasoning},
+  json payload = {{"Result", stored.html},      {"ReasonContent", split.reasoning},
                   {"message_id", appended->id}, {"message_idx", appended->idx},
-                  {"is_collapse", false},       {"chat_id", chat_id}};
-  if (conversation->title == kUntitled && !answered_before) {
-    payload["new_title"] = propose_title(services, model, turn.text, split.answer);
+                  {"is_collapse", false},       {"chat_id", turn.chat_id}};
+  if (answer.cut_off) {
+    payload["cut_off"] = true;
+  } else if (turn.wants_title) {
+    payload["new_title"] = propose_title(services, turn.model, turn.question, split.answer);
   }
   return Reply::ok(std::move(payload));
+}
+
+Reply answer_chat(const ChatServices& services, const Call& call) {
+  auto begun = begin_chat_turn(services, call);
+  if (auto* refused = std::get_if<Reply>(&begun)) return std::move(*refused);
+  const ChatTurn& turn = std::get<ChatTurn>(begun);
+
+  const auto outcome = services.complete(turn.model, turn.request, CompletionPurpose::answer);
+  if (const auto* error = std::get_if<VendorError>(&outcome)) {
+    return chat_vendor_failure(services, turn, *error);
+  }
+  const Completion& completion = std::get<Completion>(outcome);
+  return store_chat_answer(services, turn, {completion.content, completion.reasoning, false});
 }
 
 }  // namespace tessaro::service::ai

@@ -34,4 +34,8 @@ std::string error_line(std::string_view message) {
   return line('3', std::string(message));
 }
 
+std::string data_line(const json& item) {
+  return line('2', json::array({item}));
+}
+
 }  // namespace tessaro::service::ai

@@ -244,7 +244,21 @@ std::variant<Completion, VendorError> complete_chat(const VendorEndpoint& endpoi
 std::variant<StreamEnd, VendorError> stream_chat(
     const VendorEndpoint& endpoint, const std::string& model,
     const std::vector<ChatMessage>& messages, const VendorTimeouts& timeouts,
-    const std::function<bool(std::string_view text)>& on_text) {
+    const std::function<bool(std::string_view text)>& on_text,
+    const std::function<bool(std::string_view reasoning)>& on_reasoning) {
+  // Hands a step's pieces over, reasoning first (it comes before the answer); false once the
+  // reader has gone.
+  const auto hand_over = [&](const VendorStreamReader::Step& step) {
+    if (on_reasoning) {
+      for (const std::string& reasoning : step.reasonings) {
+        if (!on_reasoning(reasoning)) return false;
+      }
+    }
+    for (const std::string& text : step.texts) {
+      if (!on_text(text)) return false;
+    }
+    return true;
+  };
   VendorStreamReader reader;
   std::optional<VendorError> broken;
   bool reader_gone = false;
@@ -256,11 +270,9 @@ std::variant<StreamEnd, VendorError> stream_chat(
            timeouts, [&](std::string_view bytes) {
              begun = true;
              auto step = reader.feed(bytes);
-             for (const std::string& text : step.texts) {
-               if (!on_text(text)) {
-                 reader_gone = true;
-                 return false;
-               }
+             if (!hand_over(step)) {
+               reader_gone = true;
+               return false;
              }
              if (step.error) broken = std::move(step.error);
              return !broken && !reader.done();
@@ -282,11 +294,9 @@ std::variant<StreamEnd, VendorError> stream_chat(
   }
   if (!broken) {
     auto last = reader.finish();
-    for (const std::string& text : last.texts) {
-      if (!on_text(text)) {
-        end.reader_gone = true;
-        return end;
-      }
+    if (!hand_over(last)) {
+      end.reader_gone = true;
+      return end;
     }
     broken = std::move(last.error);
     // Not a single event: the whole body was a page (or other non-answer), not a stream.

@@ -61,11 +61,13 @@ struct StreamEnd {
 // The answer asked with `stream` true, each piece of text handed to `on_text` as soon as the
 // vendor sent it; on_text returns false to stop (the reader has gone). A failure after some
 // text was handed over (a cut connection, a malformed event, the idle time-out, a stream that
-// ends without finishing) is still a failure.
+// ends without finishing) is still a failure. Pieces of the model's reasoning go to
+// `on_reasoning` the same way when it is set (and are dropped otherwise).
 std::variant<StreamEnd, VendorError> stream_chat(
     const VendorEndpoint& endpoint, const std::string& model,
     const std::vector<ChatMessage>& messages, const VendorTimeouts& timeouts,
-    const std::function<bool(std::string_view text)>& on_text);
+    const std::function<bool(std::string_view text)>& on_text,
+    const std::function<bool(std::string_view reasoning)>& on_reasoning = {});
 
 using Embedding = std::vector<float>;
 

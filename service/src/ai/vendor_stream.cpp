@@ -101,6 +101,14 @@ std::variant<StreamChunk, VendorError> read_stream_chunk(const std::string& data
         return bad_stream("delta.content 不是文字");
       }
     }
+    // Reasoning models stream their thinking beside the content, under one of two names.
+    for (const char* field : {"reasoning_content", "reasoning"}) {
+      const auto reasoning = delta->find(field);
+      if (reasoning != delta->end() && reasoning->is_string()) {
+        read.reasoning = reasoning->get<std::string>();
+        break;
+      }
+    }
   }
   if (const auto reason = first.find("finish_reason"); reason != first.end()) {
     if (reason->is_string()) read.finish_reason = reason->get<std::string>();
@@ -132,6 +140,9 @@ VendorStreamReader::Step VendorStreamReader::finish() {
   if (!m_any_event) {
     auto whole = read_completion(m_body);
     if (auto* completion = std::get_if<Completion>(&whole)) {
+      if (!completion->reasoning.empty()) {
+        step.reasonings.push_back(std::move(completion->reasoning));
+      }
       if (!completion->content.empty()) step.texts.push_back(std::move(completion->content));
       m_finish_reason = "stop";
       return step;
@@ -157,6 +168,7 @@ void VendorStreamReader::take(const std::string& data, Step& step) {
     return;
   }
   StreamChunk& chunk = std::get<StreamChunk>(read);
+  if (!chunk.reasoning.empty()) step.reasonings.push_back(std::move(chunk.reasoning));
   if (!chunk.text.empty()) step.texts.push_back(std::move(chunk.text));
   if (chunk.finish_reason) m_finish_reason = std::move(chunk.finish_reason);
   if (chunk.usage) m_usage = chunk.usage;

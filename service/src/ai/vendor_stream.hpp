@@ -43,6 +43,7 @@ struct StreamUsage {
 // One completion chunk as far as the answer goes.
 struct StreamChunk {
   std::string text;                          // choices[0].delta.content; may be empty
+  std::string reasoning;                     // delta.reasoning_content (or reasoning); may be empty
   std::optional<std::string> finish_reason;  // set on the chunk that ends the answer
   std::optional<StreamUsage> usage;          // often only on the last chunk
 };
@@ -58,8 +59,9 @@ std::variant<StreamChunk, VendorError> read_stream_chunk(const std::string& data
 class VendorStreamReader {
  public:
   struct Step {
-    std::vector<std::string> texts;    // the answer's new pieces, in order
-    std::optional<VendorError> error;  // the stream is broken: stop reading
+    std::vector<std::string> texts;       // the answer's new pieces, in order
+    std::vector<std::string> reasonings;  // the model's new pieces of reasoning, in order
+    std::optional<VendorError> error;     // the stream is broken: stop reading
   };
 
   Step feed(std::string_view bytes);
