@@ -50,7 +50,8 @@ function readLine(line: string): StreamEvent | null {
       return typeof value === 'string' ? { kind: 'error', message: value } : null;
     case 'd':
       return hasFinishReason(value)
-        ? { kind: 'finish', finish: value as unknown as FinishInfo }
+        ? // eslint-disable-next-line @typescript-eslint/no-unnecessary-type-assertion -- the compiler needs it
+          { kind: 'finish', finish: value as unknown as FinishInfo }
         : null;
     case 'e':
       return hasFinishReason(value) ? { kind: 'other', code } : null;

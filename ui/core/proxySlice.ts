@@ -20,5 +20,4 @@ const proxySlice = createSlice({
   },
 });
 
-export const {} = proxySlice.actions;
 export default proxySlice.reducer;
