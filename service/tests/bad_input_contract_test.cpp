@@ -4,52 +4,14 @@
 #include <functional>
 #include <set>
 
-#include "ai/vendor_gate.hpp"
 #include "core/body_json.hpp"
-#include "core/context.hpp"
-#include "core/family.hpp"
-#include "core/log.hpp"
-#include "core/secrets.hpp"
-#include "core/sqlite_stores.hpp"
+#include "route_table.hpp"
 #include "service_fixture.hpp"
 
 namespace tessaro::service::testing {
 namespace {
 
 constexpr int kHostileDepth = 100000;  // about 200 KB of brackets
-
-// The route table as the service builds it, on a throw-away data folder.
-std::vector<std::string> route_table() {
-  const auto dir = make_temp_dir("tessaro-routes");
-  std::vector<std::string> paths;
-  {
-    Config config;
-    config.data_dir = dir;
-    Logger log(dir / "service.log", false);
-    const Secrets secrets = Secrets::load_or_create(dir);
-    auto database = storage::Database::open(dir / "routes.db");
-    const auto families = all_families();
-    std::vector<storage::Migration> migrations;
-    for (const Family& family : families) {
-      migrations.insert(migrations.end(), family.migrations.begin(), family.migrations.end());
-    }
-    database->migrate(migrations);
-    CapturingSender sender;
-    const Stores stores = make_sqlite_stores(*database, config, secrets);
-    const ServiceContext context{config,
-                                 stores,
-                                 log,
-                                 secrets,
-                                 sender,
-                                 [] { return std::chrono::system_clock::now(); },
-                                 std::make_shared<ai::VendorGate>(ai::VendorCallLimits{})};
-    Router router;
-    for (const Family& family : families) family.register_routes(router, context);
-    paths = router.paths();
-  }
-  std::filesystem::remove_all(dir);
-  return paths;
-}
 
 // One signed-in user with one item of each kind, so that every path has ids to work on.
 struct Items {

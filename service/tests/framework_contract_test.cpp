@@ -1,11 +1,14 @@
 // The request pipeline and the HTTP front-end: authentication before routing, body rules,
 // CORS, interface folder, chunked streams, parallel requests, the log.
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <regex>
 #include <thread>
 
 #include "account/captcha.hpp"
+#include "core/auth.hpp"
+#include "route_table.hpp"
 #include "service_fixture.hpp"
 
 namespace tessaro::service::testing {
@@ -13,12 +16,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* const kProtectedPaths[] = {
-    "/api/vip/user_profile", "/api/vip/update_nickname", "/api/vip/update_avatar",
-    "/api/vip/update_email", "/api/vip/logout",          "/api/vip/no_such_path",
-};
+// Every path of the route table except the public ones, and paths no route answers.
+std::vector<std::string> protected_paths() {
+  std::vector<std::string> paths{"/api/vip/no_such_path", "/api"};
+  for (const std::string& path : route_table()) {
+    if (!is_public_path(path)) paths.push_back(path);
+  }
+  return paths;
+}
 
 TEST(Authentication, EveryProtectedPathAnswersStatus401WithoutAValidToken) {
+  const std::vector<std::string> paths = protected_paths();
+  // The route table really is walked: the profile paths and the AI paths are in it.
+  for (const char* known : {"/api/vip/user_profile", "/api/vip/logout", "/api/ai/copilot"}) {
+    EXPECT_NE(std::find(paths.begin(), paths.end(), known), paths.end()) << known;
+  }
   TestService service;
   const std::string token = service.sign_in("13700000001");
   ASSERT_FALSE(token.empty());
@@ -29,9 +41,9 @@ TEST(Authentication, EveryProtectedPathAnswersStatus401WithoutAValidToken) {
       {"other scheme", {{"Authorization", "Basic " + token}}},
       {"token altered", {{"Authorization", "Bearer " + token + "x"}}},
   };
-  for (const char* path : kProtectedPaths) {
+  for (const std::string& path : paths) {
     for (const auto& [name, headers] : credentials) {
-      SCOPED_TRACE(std::string(path) + " / " + name);
+      SCOPED_TRACE(path + " / " + name);
       const Reply reply = service.post_raw(path, "{}", "", headers);
       EXPECT_EQ(reply.http, 200);
       EXPECT_EQ(reply.status(), 401);

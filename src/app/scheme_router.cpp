@@ -1,15 +1,12 @@
 #include "scheme_router.hpp"
 
 #include "content_policy.hpp"
+#include "tessaro/service/api_path.hpp"
 
 namespace tessaro::app {
 
-bool is_api_path(std::string_view path) {
-  return path.rfind("/api/", 0) == 0 || path == "/api";
-}
-
 void SchemeRouter::handle(const std::shared_ptr<platform::SchemeRequest>& request) const {
-  if (is_api_path(request->path())) {
+  if (service::is_api_path(request->path())) {
     if (m_api) return m_api(request);
     return request->respond({404,
                              {{"Content-Type", "application/json"}},

@@ -24,7 +24,4 @@ class SchemeRouter {
   ApiHandler m_api;
 };
 
-// Whether a request path belongs to the service rather than to the interface.
-bool is_api_path(std::string_view path);
-
 }  // namespace tessaro::app

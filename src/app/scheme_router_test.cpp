@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "content_policy.hpp"
 
@@ -63,6 +65,28 @@ TEST(SchemeRouter, DocumentsAndOnlyDocumentsCarryTheContentPolicy) {
     if (policy) {
       EXPECT_EQ(*policy, tessaro::assets::build_content_security_policy());
     }
+  }
+}
+
+TEST(SchemeRouter, ApiPathsGoToTheServiceAndEveryOtherPathToTheFiles) {
+  const tessaro::AssetTable assets(tessaro::generated::fixture_assets());
+  std::vector<std::string> handed;
+  const tessaro::app::SchemeRouter router(
+      assets, [&](std::shared_ptr<SchemeRequest> request) { handed.push_back(request->path()); });
+  // "/api" itself is the service's too: its root never answers the interface's document.
+  struct Case {
+    const char* path;
+    bool api;
+  } cases[] = {
+      {"/api/vip/login", true}, {"/api/", true},         {"/api", true}, {"/apis", false},
+      {"/api.js", false},       {"/guide/api/x", false}, {"/", false},
+  };
+  for (const auto& c : cases) {
+    handed.clear();
+    auto request = std::make_shared<Request>(c.path);
+    router.handle(request);
+    EXPECT_EQ(handed.size() == 1, c.api) << c.path;
+    EXPECT_EQ(request->answer.has_value(), !c.api) << c.path;
   }
 }
 

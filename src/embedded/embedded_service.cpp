@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "assets/asset_path.hpp"
+#include "tessaro/service/refusal.hpp"
 
 namespace tessaro::embedded {
 
@@ -65,14 +66,6 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-service::Response failure(const char* message, int status = 500) {
-  service::Response response;
-  response.status = status;
-  response.headers = {{"Content-Type", "application/json"}};
-  response.body = std::string(R"({"Status":500,"Message":")") + message + "\"}";
-  return response;
-}
-
 }  // namespace
 
 EmbeddedService::EmbeddedService(platform::Engine& engine, Opener open)
@@ -111,14 +104,14 @@ void EmbeddedService::handle(std::shared_ptr<platform::SchemeRequest> request) {
     try {
       service = state->service.get();
     } catch (const std::exception&) {
-      response = failure("本地服务无法启动", 503);
+      response = service::refusal(call.path, 503, "本地服务无法启动");
     }
     try {
       if (service) response = service->handle(call);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "tessaro: service call %s failed: %s\n", call.path.c_str(),
                    error.what());
-      response = failure("internal error");
+      response = service::refusal(call.path, 500, "服务器内部错误，请稍后重试");
     }
 
     if (!response.stream) {
@@ -132,9 +125,9 @@ void EmbeddedService::handle(std::shared_ptr<platform::SchemeRequest> request) {
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
-      state->post([state, id] {
+      state->post([state, id, path = call.path] {
         if (auto request = state->take(id)) {
-          service::Response broken = failure("cannot stream the answer");
+          service::Response broken = service::refusal(path, 500, "回复无法传送，请稍后重试");
           request->respond({broken.status, broken.headers, broken.body});
         }
       });

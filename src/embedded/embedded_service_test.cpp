@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -162,13 +164,62 @@ TEST_F(EmbeddedServiceTest, StreamStopsWhenThePageStopsReading) {
   EXPECT_TRUE(m_service->reader_gone);
 }
 
-TEST_F(EmbeddedServiceTest, AServiceThatCannotOpenAnswers503) {
+// The front-end's own refusals are the service's envelope, in its language, on the HTTP status
+// the service gives a refusal on that path: 200 where the page reads Status, the Status itself on
+// the paths judged by the HTTP status (sign-in, the editor's suggestion text).
+struct RefusalCase {
+  const char* path;
+  int http;
+};
+
+void expect_refusal(const FakeRequest& call, const RefusalCase& c, int status,
+                    const std::string& message) {
+  EXPECT_EQ(call.answer.status, c.http) << c.path;
+  bool json = false;
+  for (const auto& [name, value] : call.answer.headers) {
+    if (name == "Content-Type") json = value.rfind("application/json", 0) == 0;
+  }
+  EXPECT_TRUE(json) << c.path;
+  const auto body = nlohmann::json::parse(call.answer.body);
+  EXPECT_EQ(body.value("Status", 0), status) << c.path;
+  EXPECT_EQ(body.value("Message", ""), message) << c.path;
+}
+
+TEST_F(EmbeddedServiceTest, AServiceThatCannotOpenRefusesEveryCallWith503) {
   tessaro::embedded::EmbeddedService embedded(
       m_engine, []() -> std::unique_ptr<service::Service> { throw std::runtime_error("disk"); });
-  auto call = request("/api/vip/login");
-  embedded.handle(call);
-  ASSERT_TRUE(pump_until([&] { return call->answers == 1; }));
-  EXPECT_EQ(call->answer.status, 503);
+  const RefusalCase cases[] = {
+      {"/api/vip/login", 503},
+      {"/api/vip/send_login_sms", 503},
+      {"/api/vip/user_profile", 200},
+      {"/api/vip/lumo_chat/get_chat_list", 200},
+  };
+  for (const auto& c : cases) {
+    auto call = request(c.path);
+    embedded.handle(call);
+    ASSERT_TRUE(pump_until([&] { return call->answers == 1; })) << c.path;
+    expect_refusal(*call, c, 503, "本地服务无法启动");
+  }
+}
+
+TEST_F(EmbeddedServiceTest, ACallThatThrowsIsRefusedWith500) {
+  struct Throwing final : service::Service {
+    service::Response handle(const service::Request&) override {
+      throw std::runtime_error("broken");
+    }
+  };
+  tessaro::embedded::EmbeddedService embedded(m_engine,
+                                              [] { return std::make_unique<Throwing>(); });
+  const RefusalCase cases[] = {
+      {"/api/ai/copilot", 500},
+      {"/api/vip/ai/chats", 200},
+  };
+  for (const auto& c : cases) {
+    auto call = request(c.path);
+    embedded.handle(call);
+    ASSERT_TRUE(pump_until([&] { return call->answers == 1; })) << c.path;
+    expect_refusal(*call, c, 500, "服务器内部错误，请稍后重试");
+  }
 }
 
 TEST_F(EmbeddedServiceTest, NoAnswerIsDeliveredAfterShutDown) {

@@ -101,77 +101,71 @@ void register_signin_routes(Router& router, const ServiceContext& context,
                           {"expires_at", challenge.expires_at}});
       });
 
-  router.post(
-      "/api/vip/send_login_sms",
-      [captcha, code_key, store, &sender, &log](const Call& call) {
-        Fields in(call.body);
-        const std::string phone = in.text("tel", "手机号");
-        if (!in.ok()) return in.error();
-        if (!is_valid_phone(phone)) return Reply::fail(400, "请输入有效的手机号");
-        auto validate = call.body.find("validate_info");
-        if (validate == call.body.end() || validate->is_null() ||
-            (validate->is_boolean() && !validate->get<bool>())) {
-          return Reply::fail(400, "请先完成人机验证");
-        }
-        const auto proof = read_proof(*validate);
-        if (!proof) return captcha_refusal(CaptchaVerdict::malformed);
-        const CaptchaCheck check =
-            captcha->check(proof->challenge, proof->solution, call.now_seconds());
-        if (check.verdict != CaptchaVerdict::passed) return captcha_refusal(check.verdict);
+  router.post("/api/vip/send_login_sms", [captcha, code_key, store, &sender,
+                                          &log](const Call& call) {
+    Fields in(call.body);
+    const std::string phone = in.text("tel", "手机号");
+    if (!in.ok()) return in.error();
+    if (!is_valid_phone(phone)) return Reply::fail(400, "请输入有效的手机号");
+    auto validate = call.body.find("validate_info");
+    if (validate == call.body.end() || validate->is_null() ||
+        (validate->is_boolean() && !validate->get<bool>())) {
+      return Reply::fail(400, "请先完成人机验证");
+    }
+    const auto proof = read_proof(*validate);
+    if (!proof) return captcha_refusal(CaptchaVerdict::malformed);
+    const CaptchaCheck check =
+        captcha->check(proof->challenge, proof->solution, call.now_seconds());
+    if (check.verdict != CaptchaVerdict::passed) return captcha_refusal(check.verdict);
 
-        const std::string code = generate_code();
-        const CodeIssue issue =
-            store->issue_code({phone, call.request.remote_address, check.nonce, check.expires_at,
-                               hash_code(*code_key, phone, code)},
-                              call.now_seconds());
-        switch (issue.outcome) {
-          case CodeIssue::Outcome::limited:
-            log.warn("code request refused by a sign-in limit: " + limit_name(issue.limit));
-            return Reply::fail(429, limit_message(issue.limit, issue.wait_seconds));
-          case CodeIssue::Outcome::captcha_spent:
-            return Reply::fail(403, "人机验证已使用，请重新验证");
-          case CodeIssue::Outcome::too_soon:
-            return Reply::fail(
-                429, "发送过于频繁，请" + std::to_string(issue.wait_seconds) + "秒后再试");
-          case CodeIssue::Outcome::issued:
-            break;
-        }
-        try {
-          sender.send(phone, code);
-        } catch (const std::exception& error) {
-          log.error(std::string("code delivery failed: ") + error.what());
-          return Reply::fail(500, "验证码发送失败，请稍后重试");
-        }
-        return Reply::ok({}, "验证码已发送");
-      },
-      HttpStatusRule::mirror_refusals);
+    const std::string code = generate_code();
+    const CodeIssue issue = store->issue_code({phone, call.request.remote_address, check.nonce,
+                                               check.expires_at, hash_code(*code_key, phone, code)},
+                                              call.now_seconds());
+    switch (issue.outcome) {
+      case CodeIssue::Outcome::limited:
+        log.warn("code request refused by a sign-in limit: " + limit_name(issue.limit));
+        return Reply::fail(429, limit_message(issue.limit, issue.wait_seconds));
+      case CodeIssue::Outcome::captcha_spent:
+        return Reply::fail(403, "人机验证已使用，请重新验证");
+      case CodeIssue::Outcome::too_soon:
+        return Reply::fail(429,
+                           "发送过于频繁，请" + std::to_string(issue.wait_seconds) + "秒后再试");
+      case CodeIssue::Outcome::issued:
+        break;
+    }
+    try {
+      sender.send(phone, code);
+    } catch (const std::exception& error) {
+      log.error(std::string("code delivery failed: ") + error.what());
+      return Reply::fail(500, "验证码发送失败，请稍后重试");
+    }
+    return Reply::ok({}, "验证码已发送");
+  });
 
-  router.post(
-      "/api/vip/login",
-      [code_key, store, &log](const Call& call) {
-        Fields in(call.body);
-        const std::string phone = in.text("tel", "手机号");
-        const std::string code = in.text("code", "验证码");
-        const std::string device = in.optional_text("deviceid", "设备标识").value_or("");
-        if (!in.ok()) return in.error();
-        if (!is_valid_phone(phone)) return Reply::fail(400, "请输入有效的手机号");
-        if (code.empty()) return Reply::fail(400, "请输入验证码");
-        if (device.size() > kMaxDeviceIdBytes) return Reply::fail(400, "设备标识过长");
+  router.post("/api/vip/login", [code_key, store, &log](const Call& call) {
+    Fields in(call.body);
+    const std::string phone = in.text("tel", "手机号");
+    const std::string code = in.text("code", "验证码");
+    const std::string device = in.optional_text("deviceid", "设备标识").value_or("");
+    if (!in.ok()) return in.error();
+    if (!is_valid_phone(phone)) return Reply::fail(400, "请输入有效的手机号");
+    if (code.empty()) return Reply::fail(400, "请输入验证码");
+    if (device.size() > kMaxDeviceIdBytes) return Reply::fail(400, "设备标识过长");
 
-        const std::string token = new_session_token();
-        const SignInOutcome outcome =
-            store->sign_in({phone, call.request.remote_address, hash_code(*code_key, phone, code),
-                            session_token_hash(token), device},
-                           call.now_seconds());
-        if (outcome.limit != LimitHit::none) {
-          log.warn("login refused by a sign-in limit: " + limit_name(outcome.limit));
-          return Reply::fail(429, limit_message(outcome.limit, outcome.wait_seconds));
-        }
-        if (outcome.verdict != CodeVerdict::accepted) return code_refusal(outcome.verdict);
-        if (outcome.new_user) log.info("new account " + std::to_string(outcome.user_id));
-        return Reply::ok({{"token", token}, {"userid", outcome.user_id}}, "登录成功");
-      },
-      HttpStatusRule::mirror_refusals);
+    const std::string token = new_session_token();
+    const SignInOutcome outcome =
+        store->sign_in({phone, call.request.remote_address, hash_code(*code_key, phone, code),
+                        session_token_hash(token), device},
+                       call.now_seconds());
+    if (outcome.limit != LimitHit::none) {
+      log.warn("login refused by a sign-in limit: " + limit_name(outcome.limit));
+      return Reply::fail(429, limit_message(outcome.limit, outcome.wait_seconds));
+    }
+    if (outcome.verdict != CodeVerdict::accepted) return code_refusal(outcome.verdict);
+    if (outcome.new_user) log.info("new account " + std::to_string(outcome.user_id));
+    return Reply::ok({{"token", token}, {"userid", outcome.user_id}}, "登录成功");
+  });
 }
 
 }  // namespace tessaro::service::account

@@ -45,13 +45,11 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
   });
 
   // The editor's suggestion text. Behind sign-in like every AI path: it spends the user's keys.
-  // Refusals carry their status on the transport too, as the editor reads only that and `text`.
-  router.post(
-      "/api/ai/copilot",
-      [models, access, &log](const Call& call) {
-        return answer_copilot({*models, vendor_completion(access(call)), log}, call);
-      },
-      HttpStatusRule::mirror_refusals);
+  // Refusals carry their status on the transport too (core/transport_status.cpp), as the editor
+  // reads only that and `text`.
+  router.post("/api/ai/copilot", [models, access, &log](const Call& call) {
+    return answer_copilot({*models, vendor_completion(access(call)), log}, call);
+  });
 
   router.post("/api/vip/ai/query", [store, models, access, &log](const Call& call) {
     const SearchServices services{*store, *models, vendor_embeddings(access(call)), log};

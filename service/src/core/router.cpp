@@ -5,13 +5,13 @@
 
 namespace tessaro::service {
 
-void Router::post(std::string path, Handler handler, HttpStatusRule rule) {
-  add("POST", std::move(path), std::move(handler), rule);
+void Router::post(std::string path, Handler handler) {
+  add("POST", std::move(path), std::move(handler));
 }
 
-void Router::add(std::string method, std::string path, Handler handler, HttpStatusRule rule) {
+void Router::add(std::string method, std::string path, Handler handler) {
   auto [it, inserted] =
-      m_routes.emplace(std::move(path), Route{std::move(method), std::move(handler), rule});
+      m_routes.emplace(std::move(path), Route{std::move(method), std::move(handler)});
   if (!inserted) throw std::logic_error("route registered twice: " + it->first);
 }
 

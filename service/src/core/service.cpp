@@ -16,7 +16,9 @@
 #include "core/reply.hpp"
 #include "core/router.hpp"
 #include "core/sqlite_stores.hpp"
+#include "core/transport_status.hpp"
 #include "models/sealed_values.hpp"
+#include "tessaro/service/api_path.hpp"
 #include "tessaro/service/core.hpp"
 
 namespace tessaro::service {
@@ -36,10 +38,6 @@ class LoggingCodeSender final : public CodeSender {
   std::shared_ptr<CodeSender> m_inner;
   account::ConsoleCodeSender m_console;
 };
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 // The folder holds the key file, the database and the log: owner only when this creates it.
 // A folder that exists is left as its owner set it.
@@ -132,14 +130,11 @@ class ServiceImpl final : public Service {
       response.status = 204;
       return response;
     }
-    if (!starts_with(request.path, "/api/")) return finish(Reply::fail(404, "未找到"), 404);
+    if (!is_api_path(request.path)) return finish(Reply::fail(404, "未找到"), 404);
 
     const Route* route = m_router.find(request.path);
-    const int refusal_http =
-        route != nullptr && route->http_rule == HttpStatusRule::mirror_refusals ? 0 : 200;
     const auto answer = [&](const Reply& reply) {
-      const bool mirrored = refusal_http == 0 && reply.status != 200;
-      return finish(reply, mirrored ? transport_status(reply.status) : 200);
+      return finish(reply, transport_status(request.path, reply.status));
     };
     // Judged before authentication: the front-end refuses to read such a body at all.
     if (request.body_too_large || request.body.size() > m_config.max_body_bytes) {
@@ -202,9 +197,6 @@ class ServiceImpl final : public Service {
         std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
     return m_stores.accounts->user_for_token(account::session_token_hash(*token), seconds);
   }
-
-  // A refusal's Status as a transport status; anything outside the HTTP error range is 500.
-  static int transport_status(int status) { return status >= 400 && status <= 599 ? status : 500; }
 
   Config m_config;
   std::unique_ptr<Logger> m_log;

@@ -9,6 +9,8 @@
 #include "http/cors.hpp"
 #include "http/elastic_pool.hpp"
 #include "http/ui_folder.hpp"
+#include "tessaro/service/api_path.hpp"
+#include "tessaro/service/refusal.hpp"
 
 namespace tessaro::service::http {
 namespace {
@@ -17,10 +19,6 @@ std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-bool is_api_path(const std::string& path) {
-  return path.rfind("/api/", 0) == 0;
 }
 
 Request to_core(const httplib::Request& in) {
@@ -42,10 +40,11 @@ bool is_chunked(const httplib::Request& req) {
 
 // An envelope the front-end gives itself, for a request it could not read; the connection is
 // closed after it, since the rest of that request's bytes are still on the way.
-void refuse_unreadable(httplib::Response& res) {
-  res.status = 200;
+void refuse_unreadable(const httplib::Request& req, httplib::Response& res) {
+  const Response refused = refusal(req.path, 400, "请求格式错误");
+  res.status = refused.status;
   res.set_header("Connection", "close");
-  res.set_content(R"({"Status":400,"Message":"请求格式错误"})", "application/json; charset=utf-8");
+  res.set_content(refused.body, "application/json; charset=utf-8");
 }
 
 // The library compresses text for clients that accept it, and its compressor holds the pieces
@@ -161,7 +160,7 @@ struct HttpServer::State {
         request.body = std::string();
         res.set_header("Connection", "close");
       } else if (!complete) {
-        refuse_unreadable(res);
+        refuse_unreadable(req, res);
         add_cors(req, res);
         return;
       }
@@ -211,7 +210,7 @@ HttpServer::HttpServer(Service& service, HttpOptions options)
     const bool reads_body = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
                             req.method == "DELETE";
     if (reads_body || !is_chunked(req)) return httplib::Server::HandlerResponse::Unhandled;
-    refuse_unreadable(res);
+    refuse_unreadable(req, res);
     state->add_cors(req, res);
     return httplib::Server::HandlerResponse::Handled;
   });
