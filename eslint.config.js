@@ -7,8 +7,9 @@ import tseslint from 'typescript-eslint';
 const FEATURES = ['account', 'chat', 'models', 'notes'];
 
 // A feature's public face: its slices (state, types, and the operations on it), its operations
-// file, its pages, and how a model type looks (models' modelTypeIcon, shown by chat).
-const PUBLIC_FILE = String.raw`(\w+(Slice|Operations|Page|Section)|modelTypeIcon)`;
+// file, its service calls, its pages, how a model type looks (models' modelTypeIcon, shown by
+// chat), and what notes offer the chat's answers and rows (saving to a note, Markdown export).
+const PUBLIC_FILE = String.raw`(\w+(Slice|Operations|Calls|Page|Section)|modelTypeIcon|markdown/(SaveToNoteButton|ExportEntries))`;
 
 const up = String.raw`^(\.\./)+`;
 
@@ -67,6 +68,8 @@ export default tseslint.config(
     // of them says nothing about our code.
     files: ['ui/notes/editor/**', 'ui/notes/markdown/**'],
     rules: {
+      // Its generic getters return any; the assertion is what gives the value a type.
+      '@typescript-eslint/no-unnecessary-type-assertion': 'off',
       '@typescript-eslint/no-unsafe-assignment': 'off',
       '@typescript-eslint/no-unsafe-argument': 'off',
       '@typescript-eslint/no-unsafe-call': 'off',
@@ -91,6 +94,16 @@ export default tseslint.config(
       '@typescript-eslint/no-unsafe-return': 'off',
       '@typescript-eslint/unbound-method': 'off',
       '@typescript-eslint/require-await': 'off',
+      // Mocks stand for callbacks whose promise the code under test awaits.
+      '@typescript-eslint/no-misused-promises': 'off',
+    },
+  },
+  {
+    // Browser drivers and pages answer JSON of their own shapes.
+    files: ['tests/**', 'ui/**/testing/**'],
+    rules: {
+      '@typescript-eslint/no-explicit-any': 'off',
+      '@typescript-eslint/no-base-to-string': 'off',
     },
   },
   {

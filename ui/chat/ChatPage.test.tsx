@@ -390,6 +390,8 @@ describe('attachments', () => {
         expect(name).toBe('read_file_as_base64');
         const path = String(args?.filePath);
         reads.push(path);
+        // The host's bridge rejects with the bare message string, as here.
+        // eslint-disable-next-line @typescript-eslint/only-throw-error
         if (path.includes('missing')) throw 'No such file or directory (os error 2)';
         return 'QUJD';
       }),

@@ -27,7 +27,7 @@ export interface ContentPart {
 }
 
 export interface RequestMessage {
-  content: ContentPart[] | unknown;
+  content: ContentPart[] | string;
   role: string;
   [field: string]: unknown;
 }

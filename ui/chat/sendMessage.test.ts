@@ -20,7 +20,7 @@ import {
 } from './streamedAnswer';
 import { deferred } from '../test/deferred';
 import { fakeWrapperService } from '../test/fakeService';
-import { envelopeStream, fakeChatStream, type StreamScript } from './testing/fakeChatStream';
+import { envelopeStream, fakeChatStream } from './testing/fakeChatStream';
 
 let stream: ReturnType<typeof fakeChatStream> | undefined;
 let wrapper: ReturnType<typeof fakeWrapperService> | undefined;
@@ -377,9 +377,7 @@ describe('chat/sendMessage', () => {
         answer: null,
       },
     ])('$name', async ({ script, plain, toastText, outcome, answer }) => {
-      stream = fakeChatStream(() =>
-        plain ? { plain: JSON.stringify(plain) } : (script as StreamScript),
-      );
+      stream = fakeChatStream(() => (plain ? { plain: JSON.stringify(plain) } : script));
       const store = storeWith({ chatHistory: [chat(1)], activeChatId: 1 });
       const sent = await store.dispatch(
         sendMessage({ chat_id: 1, messageContent: parts, messageText: 'q' }),

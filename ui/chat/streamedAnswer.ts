@@ -44,7 +44,7 @@ function applyItem(answer: StreamedAnswer, item: unknown): StreamedAnswer {
   if (typeof item.reasoning === 'string') {
     next = { ...next, reasoning: next.reasoning + item.reasoning };
   }
-  if (isObject(item.reply)) next = { ...next, reply: item.reply as ChatReply & Envelope };
+  if (isObject(item.reply)) next = { ...next, reply: item.reply };
   return next;
 }
 

@@ -10,8 +10,6 @@ import {
 } from './noteOperations';
 import type { PageEntry, ViewId } from './noteTypes';
 
-;
-
 export interface NoteState {
   privatePages: PageEntry[];
   favorites: PageEntry[];

@@ -24,7 +24,7 @@ import type { AddressInfo } from 'node:net';
 //   vendor.scripts.push({ contains: 'Continue writing AFTER', content: '下一句话。' });
 //   // store vendor.baseUrl as a provider's address; read vendor.requests afterwards
 
-export const ANSWER_MARKDOWN = [
+const ANSWER_MARKDOWN = [
   '这是一个加法函数：',
   '',
   '```python',

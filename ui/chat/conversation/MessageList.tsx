@@ -45,7 +45,8 @@ export default function MessageList({ turn }: { turn?: TurnHandlers } = {}) {
     box.scrollTop = scrollTarget(box.scrollHeight, box.clientHeight, last?.offsetHeight ?? 0);
   }, [messages]);
 
-  const onToggleCollapse = useCallback(
+  // The row calls and forgets this; a failure is handled inside by putting the state back.
+  const toggleCollapse = useCallback(
     async (message: MessageRecord) => {
       if (message.message_id === undefined) return;
       const previous = Boolean(message.is_collapse);
@@ -59,6 +60,10 @@ export default function MessageList({ turn }: { turn?: TurnHandlers } = {}) {
       }
     },
     [dispatch],
+  );
+  const onToggleCollapse = useCallback(
+    (message: MessageRecord) => void toggleCollapse(message),
+    [toggleCollapse],
   );
 
   const onToggleReasoning = useCallback((message: MessageRecord) => {

@@ -4,7 +4,7 @@ import type { ChatSummary } from '../../chat/chatSlice';
 import type { PageEntry } from '../noteTypes';
 import { ExportGlyph } from './markdownGlyphs';
 
-export const EXPORT_LABEL = '导出为 Markdown';
+const EXPORT_LABEL = '导出为 Markdown';
 
 // The writers load with the first export, so the sidebars do not carry them.
 

@@ -3,7 +3,7 @@ import toast from 'react-hot-toast';
 import { useAppDispatch } from '../../core/hooks';
 import { ImportGlyph } from './markdownGlyphs';
 
-export const IMPORT_LABEL = '从 Markdown 导入';
+const IMPORT_LABEL = '从 Markdown 导入';
 
 /**
  * Picks a Markdown file with the page's file chooser (the host reads only dropped files) and

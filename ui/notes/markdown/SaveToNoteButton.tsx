@@ -3,7 +3,7 @@ import { useAppDispatch, useAppSelector } from '../../core/hooks';
 import type { ViewId } from '../noteTypes';
 import SaveToNoteDialog from './SaveToNoteDialog';
 
-export const SAVE_TO_NOTE_LABEL = '保存到笔记';
+const SAVE_TO_NOTE_LABEL = '保存到笔记';
 
 /**
  * Under an answer: appends it to a note the user picks, or to a new one named from the

@@ -38,7 +38,7 @@ const BLOCKS = new Set([
 ]);
 
 /** Text escaped so that Markdown reads it as the same text; TeX runs are left as they are. */
-export function escapeMarkdownText(text: string): string {
+function escapeMarkdownText(text: string): string {
   return splitMath(text)
     .map((part) =>
       part.math

@@ -1,7 +1,7 @@
 import { isElement, isText, type DocumentNode, type TextNode } from '../editor/documentFormat';
 
 /** The marks Markdown can carry; other marks are dropped on the way in and out. */
-export const MARKDOWN_MARKS = ['bold', 'italic', 'strikethrough', 'code'] as const;
+const MARKDOWN_MARKS = ['bold', 'italic', 'strikethrough', 'code'] as const;
 
 const LINK_SCHEMES = /^(https?:|mailto:|tel:)/i;
 

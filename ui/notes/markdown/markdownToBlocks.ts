@@ -75,9 +75,11 @@ function inline(children: DocumentNode[]): DocumentNode[] {
     } else if (child.type === 'inline_equation') {
       out.push(textLeaf(mathText(child.texExpression, false)));
     } else if (child.type === 'footnoteReference') {
-      out.push(textLeaf(`[^${String(child.identifier ?? '')}]`));
+      out.push(textLeaf(`[^${typeof child.identifier === 'string' ? child.identifier : ''}]`));
     } else if (child.type === 'img') {
-      out.push(textLeaf(plainText(child.caption) || String(child.url ?? '')));
+      out.push(
+        textLeaf(plainText(child.caption) || (typeof child.url === 'string' ? child.url : '')),
+      );
     } else out.push(...inline(child.children));
   }
   return out;

@@ -6,7 +6,7 @@ import { idsOf, markdownToBlocks, withNewIds } from './markdownToBlocks';
 const pad = (n: number) => String(n).padStart(2, '0');
 
 /** A moment as the user's local date and time, "2026-12-16 09:05". */
-export function localStamp(when: Date): string {
+function localStamp(when: Date): string {
   return (
     `${when.getFullYear()}-${pad(when.getMonth() + 1)}-${pad(when.getDate())} ` +
     `${pad(when.getHours())}:${pad(when.getMinutes())}`
@@ -64,6 +64,8 @@ export function nameFromFile(fileName: string): string {
 /** A file name for the save dialog: the name without anything that would name a folder. */
 export function markdownFileName(name: string): string {
   const safe = name
+    // Control characters are exactly what a file name must not hold.
+    // eslint-disable-next-line no-control-regex
     .replace(/[/\\\u0000-\u001f\u007f]/g, '_')
     .replace(/^\.+/, '')
     .trim();

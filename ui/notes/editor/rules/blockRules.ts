@@ -2,8 +2,6 @@ import { PathApi, type SlateEditor } from 'platejs';
 import { newElementId } from '../documentFormat';
 import { deleteOffsets, type TypingContext } from './textContext';
 
-;
-
 /**
  * Rules for characters typed at the start of a block: the typed text (ending with the space or
  * the last character) turns the block into another kind and the characters are removed.

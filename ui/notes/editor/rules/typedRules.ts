@@ -6,12 +6,7 @@ import { noteOperation, substitutionRules, undoSubstitution } from './substituti
 import { typingContext } from './textContext';
 
 /** Every typed rule in the order they are tried; the first that applies consumes the character. */
-const TYPED_RULES: TypedRule[] = [
-  ...blockRules,
-  ...markRules,
-  ...substitutionRules,
-  ...listRules,
-];
+const TYPED_RULES: TypedRule[] = [...blockRules, ...markRules, ...substitutionRules, ...listRules];
 
 /**
  * Checks each character typed with an empty selection against the typed rules, and lets
