@@ -1,7 +1,7 @@
 import toast from 'react-hot-toast';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { makeStore } from '../app/store';
-import { initialUiState, type TabEntry } from '../core/uiSlice';
+import type { TabEntry } from '../core/uiSlice';
 import {
   handleCreateChat,
   handleFavoriteChat,
@@ -14,9 +14,10 @@ import {
   toggleCollapseMessage,
   updateChatModel,
 } from './chatOperations';
-import { initialChatState, updateChatTitle, type ChatState, type ChatSummary } from './chatSlice';
+import { updateChatTitle, type ChatState, type ChatSummary } from './chatSlice';
 import { deferred } from '../test/deferred';
 import { fakeWrapperService } from '../test/fakeService';
+import { aiTab, chatPreload, summary } from './testing/chatState';
 
 let service: ReturnType<typeof fakeWrapperService>;
 let toastError: ReturnType<typeof vi.spyOn>;
@@ -33,29 +34,11 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-const chat = (chat_id: number, extra: Partial<ChatSummary> = {}): ChatSummary => ({
-  chat_id,
-  chat_title: `对话${chat_id}`,
-  model_name: 'deepseek-chat',
-  model_type: 'deepseek',
-  is_favorite: 0,
-  ...extra,
-});
-
-const tab = (id: number, title: string): TabEntry => ({
-  id,
-  title,
-  type: 'ai',
-  content: [],
-  model_type: 'openai',
-});
-
-function storeWith(chatState: Partial<ChatState>, openTabs: TabEntry[] = []) {
-  return makeStore({
-    chat: { ...initialChatState, ...chatState },
-    ui: { ...initialUiState, openTabs },
-  });
-}
+const chat = (chat_id: number, extra: Partial<ChatSummary> = {}): ChatSummary =>
+  summary(chat_id, { model_name: 'deepseek-chat', model_type: 'deepseek', ...extra });
+const tab = aiTab;
+const storeWith = (chatState: Partial<ChatState>, openTabs: TabEntry[] = []) =>
+  makeStore(chatPreload(chatState, openTabs));
 
 describe('chat/renameChatTitle', () => {
   it('puts the previous title back in both lists and on the tab when the service refuses', async () => {

@@ -2,10 +2,9 @@ import toast from 'react-hot-toast';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { makeStore } from '../app/store';
 import { LineStreamReader } from '../core/lineStream';
-import { initialUiState, type TabEntry } from '../core/uiSlice';
+import type { TabEntry } from '../core/uiSlice';
 import { sendMessage } from './chatOperations';
 import {
-  initialChatState,
   setActiveChatId,
   STREAMING_MEMBER,
   type ChatState,
@@ -20,6 +19,7 @@ import {
 } from './streamedAnswer';
 import { deferred } from '../test/deferred';
 import { fakeWrapperService } from '../test/fakeService';
+import { aiTab, chatPreload, summary } from './testing/chatState';
 import { envelopeStream, fakeChatStream } from './testing/fakeChatStream';
 
 let stream: ReturnType<typeof fakeChatStream> | undefined;
@@ -42,29 +42,11 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-const chat = (chat_id: number, extra: Partial<ChatSummary> = {}): ChatSummary => ({
-  chat_id,
-  chat_title: `对话${chat_id}`,
-  model_name: 'deepseek-chat',
-  model_type: 'deepseek',
-  is_favorite: 0,
-  ...extra,
-});
-
-const tab = (id: number, title: string): TabEntry => ({
-  id,
-  title,
-  type: 'ai',
-  content: [],
-  model_type: 'openai',
-});
-
-function storeWith(chatState: Partial<ChatState>, openTabs: TabEntry[] = []) {
-  return makeStore({
-    chat: { ...initialChatState, ...chatState },
-    ui: { ...initialUiState, openTabs },
-  });
-}
+const chat = (chat_id: number, extra: Partial<ChatSummary> = {}): ChatSummary =>
+  summary(chat_id, { model_name: 'deepseek-chat', model_type: 'deepseek', ...extra });
+const tab = aiTab;
+const storeWith = (chatState: Partial<ChatState>, openTabs: TabEntry[] = []) =>
+  makeStore(chatPreload(chatState, openTabs));
 
 const reply = (chat_id: number, extra: Record<string, unknown> = {}) => ({
   Status: 200,

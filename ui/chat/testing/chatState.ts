@@ -13,6 +13,15 @@ export const summary = (chat_id: number, extra: Partial<ChatSummary> = {}): Chat
   ...extra,
 });
 
+/** An AI tab as the chat's operations open one. */
+export const aiTab = (id: number, title: string): TabEntry => ({
+  id,
+  title,
+  type: 'ai',
+  content: [],
+  model_type: 'openai',
+});
+
 export function chatPreload(
   chat: Partial<ChatState>,
   openTabs: TabEntry[] = [],
