@@ -89,6 +89,17 @@ describe('streamed chat answers', () => {
     // The draft was answered in part: it is not handed back.
     expect(await composer().inputValue()).toBe('');
 
+    // The service stores the cut-off answer once it notices the reader left, at the vendor's next
+    // piece; a question sent before that would be stored ahead of it, so wait for it here.
+    const chatId = await page.getByTestId('message-area').getAttribute('data-chat-id');
+    const storedRoles = async () => {
+      const reply = await user.api('/api/vip/lumo_chat/get_chat_messages_html_by_id', {
+        chat_id: Number(chatId),
+      });
+      return (reply.Result as Array<{ role: string }>).map((r) => r.role);
+    };
+    await expect.poll(storedRoles, { timeout: 30_000 }).toEqual(['user', 'assistant']);
+
     // The composer works on: the next question is answered in full.
     await composer().fill('再列个表');
     await composer().press('Enter');
@@ -96,7 +107,6 @@ describe('streamed chat answers', () => {
     expect(chatRequests).toHaveLength(2);
 
     // Opened again from the service: the same cut-off answer, then the full one.
-    const chatId = await page.getByTestId('message-area').getAttribute('data-chat-id');
     await page.getByTitle('新建对话').click();
     await expect.poll(() => answers().count()).toBe(0);
     await page.locator(`[data-list-type="private"][data-chat-id="${chatId}"]`).click();

@@ -90,7 +90,7 @@ describe('chat section', () => {
     expect(foreign).toEqual([]);
     const sent = chatBodies.find((body) => body.includes('写一个加法函数'));
     expect(sent).toContain('写一个加法函数 &lt;b&gt;&amp;');
-    expect(JSON.parse(sent!)).toMatchObject({ model: MODEL_LABEL, stream: false });
+    expect(JSON.parse(sent!)).toMatchObject({ model: MODEL_LABEL, stream: true });
 
     // The service proposed a title; the sidebar follows.
     await historyRow(PROPOSED_TITLE).waitFor();
