@@ -16,7 +16,7 @@ export default function MenuEntry({
     <button
       type="button"
       role="menuitem"
-      className={`flex w-full items-center gap-2 px-3 py-1.5 text-left text-sm hover:bg-gray-100 ${
+      className={`flex w-full items-center gap-2 whitespace-nowrap px-3 py-1.5 text-left text-sm hover:bg-gray-100 ${
         danger ? 'text-red-600' : 'text-gray-700'
       }`}
       onClick={onClick}

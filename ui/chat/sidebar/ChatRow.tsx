@@ -80,7 +80,7 @@ function ChatRow({
       {isMenuOpen && (
         <div
           role="menu"
-          className="absolute top-full right-0 z-20 w-32 rounded-md border border-gray-200 bg-white py-1 shadow-lg"
+          className="absolute top-full right-0 z-20 w-max min-w-32 rounded-md border border-gray-200 bg-white py-1 shadow-lg"
           onClick={(event) => event.stopPropagation()}
           onMouseLeave={onCloseMenu}
         >
