@@ -43,6 +43,7 @@ describe('comments on text', () => {
 
     // Select "beta" and start a comment with the keys.
     await text.evaluate((root) => {
+      (root as HTMLElement).focus();
       const node = root.querySelector('[data-slate-string]')!.firstChild!;
       const range = document.createRange();
       range.setStart(node, 6);
@@ -51,6 +52,8 @@ describe('comments on text', () => {
       selection.removeAllRanges();
       selection.addRange(range);
     });
+    // The editor takes the page's selection on its own time; its toolbar shows once it has.
+    await page.locator('.nb-selection-toolbar').waitFor({ timeout: 30_000 });
     await page.keyboard.press('Control+Shift+M');
     const popup = page.getByTestId('comment-popup');
     await popup.getByPlaceholder('Add a comment...').fill('Is beta right?');
