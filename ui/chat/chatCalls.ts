@@ -21,9 +21,11 @@ export const CHAT_PATHS = {
 } as const;
 
 export interface ContentPart {
-  type: 'text' | 'image_url';
+  type: 'text' | 'image_url' | 'document';
   text?: string;
   image_url?: { url: string };
+  /** A note of the user's, read by the service. */
+  document_id?: number;
 }
 
 export interface RequestMessage {
@@ -47,17 +49,28 @@ export interface SearchMatch {
   metadata: { chat_id: ChatId; message_id: string | number; [field: string]: unknown };
 }
 
-/** The semantic search call: its `Result`, or the failure text. */
+/** A document found by its text; the service lists these apart from the messages' matches. */
+export interface DocumentMatch {
+  score: number;
+  metadata: { view_id: number; name: string; [field: string]: unknown };
+}
+
+export interface SearchResult {
+  matches?: SearchMatch[];
+  document_matches?: DocumentMatch[];
+}
+
+/** The search call over messages and documents: its `Result`, or the failure text. */
 export async function searchChats(
   keyword: string,
-): Promise<CallOutcome<{ matches?: SearchMatch[] } | undefined>> {
+): Promise<CallOutcome<SearchResult | undefined>> {
   try {
     const reply = await request(serviceUrl(CHAT_PATHS.query), {
       method: 'POST',
       body: JSON.stringify({ keyword }),
     });
     if (reply.Status === 200) {
-      return { ok: true, value: reply.Result as { matches?: SearchMatch[] } | undefined };
+      return { ok: true, value: reply.Result as SearchResult | undefined };
     }
     return { ok: false, text: `请求失败: 状态码 ${String(reply.Status)}` };
   } catch (error) {

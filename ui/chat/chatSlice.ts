@@ -59,6 +59,13 @@ function streamingIndex(state: ChatState, streamId: string): number {
   return state.messages.findIndex((m) => m[STREAMING_MEMBER] === streamId);
 }
 
+/** A document a search found: shown beside the conversations, it opens in the notes. */
+export interface DocumentHit {
+  view_id: number;
+  name: string;
+  score: number;
+}
+
 export interface ChatState {
   chatHistory: ChatSummary[];
   favorites: ChatSummary[];
@@ -72,6 +79,8 @@ export interface ChatState {
   isModelDialogOpen: boolean;
   activeMenu: string | null;
   searchResults: ChatId[];
+  /** The documents the last search found, best first. */
+  documentHits: DocumentHit[];
   unreadMessages: Record<string, boolean>;
   highlightedMessageIds: Record<string, (string | number)[]>;
 }
@@ -89,6 +98,7 @@ export const initialChatState: ChatState = {
   isModelDialogOpen: false,
   activeMenu: null,
   searchResults: [],
+  documentHits: [],
   unreadMessages: {},
   highlightedMessageIds: {},
 };
@@ -202,6 +212,9 @@ const chatSlice = createSlice({
     setSearchResults(state, action: PayloadAction<ChatId[]>) {
       state.searchResults = action.payload;
     },
+    setDocumentHits(state, action: PayloadAction<DocumentHit[]>) {
+      state.documentHits = action.payload;
+    },
     setHighlightedMessageIds(state, action: PayloadAction<Record<string, (string | number)[]>>) {
       state.highlightedMessageIds = action.payload;
     },
@@ -256,6 +269,7 @@ export const {
   closeModelDialog,
   updateChatModel,
   setSearchResults,
+  setDocumentHits,
   setHighlightedMessageIds,
   markChatAsUnread,
   markChatAsRead,

@@ -9,6 +9,7 @@ find_library(CMARK_GFM_EXTENSIONS_LIBRARY NAMES cmark-gfm-extensions REQUIRED)
 target_sources(tessaro_service_core PRIVATE
   src/ai/ai_migrations.cpp
   src/ai/ai_routes.cpp
+  src/ai/answer_lanes.cpp
   src/ai/assistant_call.cpp
   src/ai/chat_call.cpp
   src/ai/chat_stream_call.cpp
