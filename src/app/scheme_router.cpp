@@ -8,9 +8,11 @@ namespace tessaro::app {
 void SchemeRouter::handle(const std::shared_ptr<platform::SchemeRequest>& request) const {
   if (service::is_api_path(request->path())) {
     if (m_api) return m_api(request);
+    // The remote build links no service; its page calls the remote service directly, so this
+    // answers only a misrouted call, in the service's envelope and language.
     return request->respond({404,
-                             {{"Content-Type", "application/json"}},
-                             R"({"Status":404,"Message":"no service is embedded in this build"})"});
+                             {{"Content-Type", "application/json; charset=utf-8"}},
+                             R"({"Status":404,"Message":"此版本不含本地服务"})"});
   }
   auto asset = m_assets.serve(request->path());
   if (!asset) {

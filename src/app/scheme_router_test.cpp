@@ -90,4 +90,15 @@ TEST(SchemeRouter, ApiPathsGoToTheServiceAndEveryOtherPathToTheFiles) {
   }
 }
 
+TEST(SchemeRouter, WithoutAServiceAnApiPathGetsTheServiceEnvelopeNotTheDocument) {
+  const tessaro::AssetTable assets(tessaro::generated::fixture_assets());
+  const tessaro::app::SchemeRouter router(assets, nullptr);
+  auto request = std::make_shared<Request>("/api/vip/login");
+  router.handle(request);
+  ASSERT_TRUE(request->answer);
+  EXPECT_EQ(request->answer->status, 404);
+  EXPECT_EQ(request->header("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(request->answer->body, R"({"Status":404,"Message":"此版本不含本地服务"})");
+}
+
 }  // namespace
