@@ -5,7 +5,12 @@ import { useAppDispatch, useAppSelector } from '../core/hooks';
 import { getModelTypeList } from '../models/modelTypeSlice';
 import './chat.css';
 import { loadChatHistory, loadFavoriteChats, performSearch } from './chatOperations';
-import { openModelDialog, setHighlightedMessageIds, setSearchResults } from './chatSlice';
+import {
+  openModelDialog,
+  setDocumentHits,
+  setHighlightedMessageIds,
+  setSearchResults,
+} from './chatSlice';
 import Composer from './composer/Composer';
 import { writeToClipboard } from './clipboard';
 import { copyFromClick } from './conversation/codeBlocks';
@@ -128,6 +133,7 @@ export default function ChatPage() {
           onSearch={(query) => void dispatch(performSearch(query))}
           onSearchModeOff={() => {
             dispatch(setSearchResults([]));
+            dispatch(setDocumentHits([]));
             dispatch(setHighlightedMessageIds({}));
           }}
           busy={busy}

@@ -24,6 +24,7 @@ import {
   setHighlightedMessageIds,
   setMessages,
   setSearchResults,
+  setDocumentHits,
   settleStreamingAnswer,
   STREAMING_MEMBER,
   answerRecord,
@@ -36,6 +37,7 @@ import {
   type MessageRecord,
 } from './chatSlice';
 import { escapeHtml } from './escapeHtml';
+import { documentHitsOf, SEARCH_SCORE_THRESHOLD } from './sidebar/documentHits';
 import { DEFAULT_MODEL_NAME, DEFAULT_MODEL_TYPE } from './defaultModel';
 import { DRAFT_MEMBER, type Draft } from './lastTurn';
 import type { ChosenModel } from './modelAvailability';
@@ -372,13 +374,12 @@ function searchRecord(query: string, now: number): MessageRecord {
   };
 }
 
-const SEARCH_SCORE_THRESHOLD = 0.2;
-
 export const performSearch = createAppAsyncThunk(
   'chat/performSearch',
   async (query: string | undefined, { dispatch, rejectWithValue }) => {
     if (!query || !query.trim()) {
       dispatch(setSearchResults([]));
+      dispatch(setDocumentHits([]));
       dispatch(setHighlightedMessageIds({}));
       return [];
     }
@@ -387,6 +388,7 @@ export const performSearch = createAppAsyncThunk(
     if (!outcome.ok) {
       toast.error(outcome.text);
       dispatch(setSearchResults([]));
+      dispatch(setDocumentHits([]));
       dispatch(setHighlightedMessageIds({}));
       return [];
     }
@@ -401,12 +403,14 @@ export const performSearch = createAppAsyncThunk(
         (highlights[key] ??= []).push(match.metadata.message_id);
       }
       dispatch(setSearchResults(ids));
+      dispatch(setDocumentHits(documentHitsOf(outcome.value?.document_matches)));
       dispatch(setHighlightedMessageIds(highlights));
       return ids;
     } catch (error) {
       const message = errorMessage(error) || '搜索失败，请稍后重试';
       toast.error(message);
       dispatch(setSearchResults([]));
+      dispatch(setDocumentHits([]));
       return rejectWithValue(message);
     }
   },

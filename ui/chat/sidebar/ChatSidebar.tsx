@@ -13,6 +13,7 @@ import { PlusGlyph } from '../../core/frameGlyphs';
 import { ChevronDownIcon, ChevronUpIcon } from '../icons';
 import { useSettled } from '../useSettled';
 import ChatRow, { type ListType } from './ChatRow';
+import DocumentHits from './DocumentHits';
 import SidebarHeader from './SidebarHeader';
 import { INITIAL_VISIBLE_LIMIT, LIMIT_STEP, limitAfterScroll, visibleChats } from './visibleChats';
 
@@ -154,6 +155,7 @@ export default function ChatSidebar() {
         onChange={(event) => setFilterText(event.target.value)}
         className="mb-3 w-full rounded-md border border-gray-300 px-3 py-1.5 text-sm outline-none focus:border-purple-500"
       />
+      <DocumentHits />
 
       <section className="mb-3">
         <div
