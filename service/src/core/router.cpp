@@ -9,6 +9,12 @@ void Router::post(std::string path, Handler handler) {
   add("POST", std::move(path), std::move(handler));
 }
 
+void Router::post_keeping_raw(std::string path, std::string raw_member, Handler handler) {
+  auto [it, inserted] =
+      m_routes.emplace(std::move(path), Route{"POST", std::move(handler), std::move(raw_member)});
+  if (!inserted) throw std::logic_error("route registered twice: " + it->first);
+}
+
 void Router::add(std::string method, std::string path, Handler handler) {
   auto [it, inserted] =
       m_routes.emplace(std::move(path), Route{std::move(method), std::move(handler)});
