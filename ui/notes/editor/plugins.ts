@@ -27,9 +27,11 @@ import { TypedRulesPlugin } from './rules/typedRules';
 import { aiPlugins } from './ai/aiPlugins';
 import { SuggestionPlugin } from './suggestion/SuggestionPlugin';
 import { selectionPlugins } from './selection';
+import { EditorJsonPlugin } from './editorJson';
 
 /** Every capability of the editor, one entry (or group) per file. */
 const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
+  EditorJsonPlugin,
   // Later entries act on a key first: Tab in code blocks and tables must win over indenting.
   ...selectionPlugins,
   ...listPlugins,
