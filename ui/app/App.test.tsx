@@ -1,10 +1,14 @@
 import { screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeWrapperService } from '../test/fakeService';
 import { renderWithProviders } from '../test/renderWithProviders';
 import App from './App';
 
 let service: ReturnType<typeof fakeWrapperService>;
+
+// The login page and the signed-in frame are fetched on demand; compiling them for the test
+// runner the first time takes longer than a query waits.
+beforeAll(() => Promise.all([import('../account/LoginPage'), import('./SignedInLayout')]), 30_000);
 
 beforeEach(() => {
   localStorage.clear();
@@ -25,7 +29,7 @@ describe('start-up', () => {
     localStorage.setItem('userInfo', JSON.stringify({ userid: 9, token: 'tok', Phone: '1' }));
     const { paths, store } = renderWithProviders(<App />);
 
-    expect(await screen.findByTestId('main-layout')).toBeInTheDocument();
+    expect(await screen.findByTestId('main-layout', {}, { timeout: 9000 })).toBeInTheDocument();
     await settle();
     await waitFor(() => expect(paths).toEqual(['/', '/login', '/']));
     expect(store.getState().user.userInfo).toMatchObject({ userid: 9, Phone: '1' });
@@ -71,7 +75,7 @@ describe('start-up', () => {
   it('a user record without a token still opens the main layout', async () => {
     localStorage.setItem('userInfo', JSON.stringify({ userid: 3 }));
     renderWithProviders(<App />);
-    expect(await screen.findByTestId('main-layout')).toBeInTheDocument();
+    expect(await screen.findByTestId('main-layout', {}, { timeout: 9000 })).toBeInTheDocument();
   });
 
   it('another path shows the title bar over an empty layout container', async () => {

@@ -6,13 +6,12 @@ import { followCloseRequests } from '../core/closeRequests';
 import { highlighter } from '../core/highlighter';
 import { useAppDispatch, useAppSelector } from '../core/hooks';
 import Loading from '../core/Loading';
-import MainLayout from '../core/MainLayout';
-import { MathJaxProvider } from '../core/MathJaxContext';
 import TitleBar from '../core/TitleBar';
 import { createWindowControlHandlers } from '../core/windowControls';
-import './sections';
 
+// The login page and the signed-in frame are fetched when first shown; neither carries the other.
 const LoginPage = lazy(() => import('../account/LoginPage'));
+const SignedInLayout = lazy(() => import('./SignedInLayout'));
 
 /** Routes "/" and "/login"; any other path shows nothing under the title bar. */
 function AppRoutes() {
@@ -24,7 +23,7 @@ function AppRoutes() {
           path="/"
           element={
             <AuthGuard>
-              <MainLayout />
+              <SignedInLayout />
             </AuthGuard>
           }
         />
@@ -34,7 +33,7 @@ function AppRoutes() {
   );
 }
 
-/** The application root: title bar, math typesetter context, layout container. */
+/** The application root: title bar and layout container. */
 export default function App() {
   const dispatch = useAppDispatch();
   const isMaximized = useAppSelector((state) => state.ui.isMaximized);
@@ -65,11 +64,9 @@ export default function App() {
   return (
     <>
       <TitleBar isMaximized={isMaximized} {...windowHandlers} />
-      <MathJaxProvider>
-        <div className="layout" ref={layout}>
-          <AppRoutes />
-        </div>
-      </MathJaxProvider>
+      <div className="layout" ref={layout}>
+        <AppRoutes />
+      </div>
     </>
   );
 }

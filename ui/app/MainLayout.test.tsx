@@ -1,8 +1,9 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderWithProviders } from '../test/renderWithProviders';
 import MainLayout from '../core/MainLayout';
+import { loadSectionPage } from '../core/sectionPages';
 import { fakeWrapperService } from '../test/fakeService';
 import {
   closeTab,
@@ -23,6 +24,11 @@ vi.mock('../core/sectionOperations', () => ({ sectionOperations: ops, registerSe
 vi.mock('../notes/editor/DocumentEditor', () => ({
   default: ({ viewId }: { viewId: string }) => <div data-testid="editor-double">{viewId}</div>,
 }));
+
+// Each section's page arrives on demand; here they are all fetched before the layout is drawn.
+beforeAll(async () => {
+  await Promise.all((['ai', 'notes', 'settings'] as const).map(loadSectionPage));
+}, 30_000);
 
 const tab = (id: string | number, type: 'ai' | 'notes'): TabEntry => ({
   id,

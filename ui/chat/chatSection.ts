@@ -1,7 +1,6 @@
 import { registerSection } from '../core/sectionOperations';
 import { registerSectionPage } from '../core/sectionPages';
 import { registerTabIcon } from '../core/tabIcons';
-import ChatPage from './ChatPage';
 import { handleCreateChat, loadChatHistory, loadFavoriteChats, selectChat } from './chatOperations';
 import ChatTabIcon from './ChatTabIcon';
 
@@ -22,5 +21,5 @@ registerSection('ai', {
   },
 });
 
-registerSectionPage('ai', ChatPage);
+registerSectionPage('ai', () => import('./ChatPage'));
 registerTabIcon('ai', ChatTabIcon);

@@ -2,7 +2,6 @@ import { registerSection } from '../core/sectionOperations';
 import { registerSectionPage } from '../core/sectionPages';
 import { registerTabIcon } from '../core/tabIcons';
 import { setSelectedViewId } from '../core/uiSlice';
-import NotesArea from './NotesArea';
 import { loadNoteFavorites, loadNoteViewContent, loadPrivatePages } from './noteOperations';
 import NoteTabIcon from './NoteTabIcon';
 import { documentSaves, flushWhenLeaving } from './saving/documentSaves';
@@ -25,7 +24,7 @@ registerSection('notes', {
   },
 });
 
-registerSectionPage('notes', NotesArea);
+registerSectionPage('notes', () => import('./NotesArea'));
 
 registerTabIcon('notes', NoteTabIcon);
 
