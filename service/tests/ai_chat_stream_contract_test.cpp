@@ -1,7 +1,9 @@
 // The conversation call with `stream` true over HTTP, against the fake vendor on loopback: the
 // answer leaves as the vendor writes it, and what is stored and answered at the end is what the
 // envelope form stores and answers.
+#include <future>
 #include <regex>
+#include <thread>
 
 #include "ai_fake_vendor.hpp"
 #include "service_fixture.hpp"
@@ -316,6 +318,96 @@ TEST_F(ChatStream, ALeavingReaderStopsTheVendorAndKeepsWhatArrived) {
   const std::string html = rows[1]["message_html"];
   EXPECT_EQ(html.rfind("<p>字字", 0), 0u) << html;
   EXPECT_NE(html.find("（回答已中断）"), std::string::npos) << html;
+}
+
+// The model thinks without writing after its first piece: the service must not wait for the
+// next one to learn that the reader left.
+TEST_F(ChatStream, AReaderLeavingWhileTheVendorIsSilentStopsItAtOnce) {
+  add_fake_model(service, alice, "gpt-4o-mini");
+  vendor.stream(
+      {{sse_text("开头"), sse_text("结尾"), sse_finish("stop"), kSseDone}, {}, 1, 8000ms});
+  const int64_t chat_id = add_chat();
+  stream(chat_id, "想想再说", [](const Line& line) { return line.code != '0'; });
+  const auto left = std::chrono::steady_clock::now();
+
+  json rows;
+  while (std::chrono::steady_clock::now() - left < 5s) {
+    rows = records(chat_id);
+    if (rows.size() == 2 && vendor.stream_finished()) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - left, 3s) << "waited for the vendor's next piece";
+  EXPECT_TRUE(vendor.stream_left_by_reader()) << "the vendor call went on without a reader";
+  ASSERT_EQ(rows.size(), 2u) << rows.dump();
+  EXPECT_EQ(rows[1]["message_html"], "<p>开头</p><p class=\"cut-off-note\">（回答已中断）</p>");
+}
+
+// A question sent while the answer before it still runs (its reader just left, or is still
+// reading elsewhere) stops that answer and is stored after it, in either form of the call.
+TEST_F(ChatStream, ANewQuestionIsStoredAfterTheAnswerStillRunning) {
+  add_fake_model(service, alice, "gpt-4o-mini");
+  struct Case {
+    std::string name;
+    bool first_reader_leaves;
+    bool second_streamed;
+  };
+  const std::vector<Case> cases = {
+      {"reader left, streamed", true, true},
+      {"reader still here, streamed", false, true},
+      {"reader left, envelope", true, false},
+  };
+  for (const Case& c : cases) {
+    vendor.stream(
+        {{sse_text("开头"), sse_text("结尾"), sse_finish("stop"), kSseDone}, {}, 1, 8000ms});
+    const int64_t chat_id = add_chat();
+    std::promise<void> first_text;
+    StreamedReply first;
+    const auto started = std::chrono::steady_clock::now();
+    std::thread reader([&] {
+      bool told = false;
+      first = stream(chat_id, "第一个问题", [&](const Line& line) {
+        if (line.code == '0' && !told) {
+          told = true;
+          first_text.set_value();
+          return !c.first_reader_leaves;
+        }
+        return true;
+      });
+      if (!told) first_text.set_value();
+    });
+    first_text.get_future().wait();
+    // The second answer comes whole and at once.
+    vendor.stream({{sse_text("第二个回答"), sse_finish("stop"), kSseDone}});
+    std::string second_html;
+    if (c.second_streamed) {
+      const StreamedReply second = stream(chat_id, "第二个问题");
+      ASSERT_TRUE(second.reply()) << c.name << second.text;
+      second_html = (*second.reply())["Result"];
+    } else {
+      const Reply second =
+          service.post("/api/vip/ai/chats", body(chat_id, "第二个问题", false), alice);
+      ASSERT_EQ(second.status(), 200) << c.name << second.text;
+      second_html = second.body["Result"];
+    }
+    reader.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << c.name;
+
+    const json rows = records(chat_id);
+    ASSERT_EQ(rows.size(), 4u) << c.name << rows.dump();
+    const std::string cut_off = "<p>开头</p><p class=\"cut-off-note\">（回答已中断）</p>";
+    EXPECT_EQ(rows[0]["role"], "user") << c.name;
+    EXPECT_NE(rows[0]["message_html"].get<std::string>().find("第一个问题"), std::string::npos);
+    EXPECT_EQ(rows[1]["message_html"], cut_off) << c.name;
+    EXPECT_EQ(rows[2]["role"], "user") << c.name;
+    EXPECT_NE(rows[2]["message_html"].get<std::string>().find("第二个问题"), std::string::npos);
+    EXPECT_EQ(rows[3]["message_html"], second_html) << c.name;
+    if (!c.first_reader_leaves) {
+      // The first reader saw its answer end, stored as cut off, and why.
+      ASSERT_TRUE(first.reply()) << first.text;
+      EXPECT_EQ((*first.reply())["Result"], cut_off);
+      EXPECT_EQ(first.failure(), "对话中有了新的提问，这个回答已停止") << first.text;
+    }
+  }
 }
 
 TEST_F(ChatStream, ALeavingReaderBeforeAnyTextStoresOnlyTheQuestion) {

@@ -59,6 +59,17 @@ void FakeVendor::stream(VendorStream stream) {
   m_stream_left = false;
 }
 
+bool FakeVendor::hold(std::chrono::milliseconds limit, httplib::DataSink& sink) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  std::unique_lock lock(m_mutex);
+  // Looks at the connection now and then, as a vendor's server notices a client that left.
+  while (!m_released && std::chrono::steady_clock::now() < until) {
+    m_released_signal.wait_for(lock, std::chrono::milliseconds(50));
+    if (!sink.is_writable()) return false;
+  }
+  return true;
+}
+
 void FakeVendor::release() {
   {
     std::lock_guard lock(m_mutex);
@@ -100,9 +111,10 @@ void FakeVendor::send_stream(httplib::Response& response, const VendorStream& st
   response.set_chunked_content_provider(
       "text/event-stream", [this, stream](size_t, httplib::DataSink& sink) {
         for (size_t index = 0; index < stream.events.size(); ++index) {
-          if (index == stream.hold_after) {
-            std::unique_lock lock(m_mutex);
-            m_released_signal.wait_for(lock, stream.hold_limit, [this] { return m_released; });
+          if (index == stream.hold_after && !hold(stream.hold_limit, sink)) {
+            // The service hung up while the model was silent.
+            m_stream_left = true;
+            break;
           }
           if (index > 0 && stream.pause.count() > 0) std::this_thread::sleep_for(stream.pause);
           const std::string& event = stream.events[index];

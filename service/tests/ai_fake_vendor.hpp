@@ -42,8 +42,8 @@ struct VendorDelivery {
 // How the fake answers a chat request with `"stream": true`: `events` written one after the
 // other exactly as given (the test writes the "data: …\n\n" itself, so it can send broken
 // ones too), `pause` before each after the first. After `hold_after` events the fake waits for
-// release() (at most `hold_limit`). With `cut` the connection is dropped after the last event
-// instead of the body ending properly.
+// release() (at most `hold_limit`), or until the service closes the connection. With `cut` the
+// connection is dropped after the last event instead of the body ending properly.
 struct VendorStream {
   std::vector<std::string> events;
   std::chrono::milliseconds pause{0};
@@ -116,6 +116,8 @@ class FakeVendor {
   static void send(httplib::Response& response, const VendorDelivery& delivery,
                    const std::string& body, const std::string& type);
   void send_stream(httplib::Response& response, const VendorStream& stream);
+  // Waits for release(); false when the connection closed meanwhile.
+  bool hold(std::chrono::milliseconds limit, httplib::DataSink& sink);
 
   httplib::Server m_server;
   std::thread m_thread;

@@ -1,6 +1,7 @@
 #include "embedded_service.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,6 +18,17 @@
 #include "tessaro/service/refusal.hpp"
 
 namespace tessaro::embedded {
+namespace {
+
+// Workers kept ready for the page's first calls.
+constexpr size_t kIdleWorkers = 2;
+// A call holds its worker while it waits on a vendor, and a stream for its whole life; the
+// service refuses vendor calls past Config::vendor_calls at once instead of queueing them, so
+// at most that many workers wait on vendors. These are always left for everything else (the
+// page's lists, documents, settings), so streams never starve the short calls.
+constexpr size_t kWorkersBesideVendorCalls = 8;
+
+}  // namespace
 
 struct EmbeddedService::State {
   platform::Engine* engine;
@@ -43,6 +55,22 @@ struct EmbeddedService::State {
     idle.notify_all();
   }
 
+  // Kept while a call is queued or running, so shut_down() knows when none is left, however
+  // the call ends (dropped unrun included).
+  class Running {
+   public:
+    explicit Running(std::shared_ptr<State> state) : m_state(std::move(state)) {
+      std::lock_guard lock(m_state->mutex);
+      ++m_state->running;
+    }
+    ~Running() { m_state->finished(); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    std::shared_ptr<State> m_state;
+  };
+
   std::shared_ptr<platform::SchemeRequest> take(uint64_t id) {
     auto it = waiting.find(id);
     if (it == waiting.end()) return nullptr;
@@ -54,7 +82,17 @@ struct EmbeddedService::State {
 
 namespace {
 
+// No bytes: only whether the page still reads (it closed its end when it stopped).
+bool page_reads(int fd) {
+  pollfd watched{fd, POLLOUT, 0};
+  while (::poll(&watched, 1, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return (watched.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+}
+
 bool write_all(int fd, std::string_view bytes) {
+  if (bytes.empty()) return page_reads(fd);
   while (!bytes.empty()) {
     ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
     if (wrote < 0) {
@@ -68,8 +106,10 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-EmbeddedService::EmbeddedService(platform::Engine& engine, Opener open)
-    : m_state(std::make_shared<State>()) {
+EmbeddedService::EmbeddedService(platform::Engine& engine, Opener open, size_t vendor_calls)
+    : m_state(std::make_shared<State>()),
+      m_pool(std::make_unique<service::ElasticPool>(kIdleWorkers,
+                                                    vendor_calls + kWorkersBesideVendorCalls)) {
   m_state->engine = &engine;
   std::packaged_task<std::shared_ptr<service::Service>()> task(
       [open = std::move(open)]() -> std::shared_ptr<service::Service> {
@@ -88,17 +128,17 @@ EmbeddedService::~EmbeddedService() {
   shut_down(std::chrono::milliseconds(0));
 }
 
+size_t EmbeddedService::workers() const {
+  return m_pool->threads();
+}
+
 void EmbeddedService::handle(std::shared_ptr<platform::SchemeRequest> request) {
   service::Request call{request->method(), assets::percent_decode(request->path()),
                         request->headers(), request->body()};
   const uint64_t id = m_state->next_id++;
   m_state->waiting.emplace(id, std::move(request));
-  {
-    std::lock_guard lock(m_state->mutex);
-    ++m_state->running;
-  }
-
-  std::thread([state = m_state, id, call = std::move(call)]() {
+  auto running = std::make_shared<State::Running>(m_state);
+  const bool queued = m_pool->enqueue([state = m_state, id, call = std::move(call), running]() {
     service::Response response;
     std::shared_ptr<service::Service> service;
     try {
@@ -120,7 +160,7 @@ void EmbeddedService::handle(std::shared_ptr<platform::SchemeRequest> request) {
           request->respond(
               {response.status, std::move(response.headers), std::move(response.body)});
       });
-      return state->finished();
+      return;
     }
 
     int fds[2];
@@ -131,7 +171,7 @@ void EmbeddedService::handle(std::shared_ptr<platform::SchemeRequest> request) {
           request->respond({broken.status, broken.headers, broken.body});
         }
       });
-      return state->finished();
+      return;
     }
     // A page that stops reading must end the stream with EPIPE, not the process with SIGPIPE.
     sigset_t pipe_signal;
@@ -149,15 +189,23 @@ void EmbeddedService::handle(std::shared_ptr<platform::SchemeRequest> request) {
     if (!posted) ::close(read_end);
     response.stream([write_end](std::string_view chunk) { return write_all(write_end, chunk); });
     ::close(write_end);
-    state->finished();
-  }).detach();
+  });
+  // Only after shut_down(), which released the request already.
+  if (!queued) m_state->take(id);
 }
 
 bool EmbeddedService::shut_down(std::chrono::milliseconds limit) {
   // Unanswered requests are released here, on the main thread, where the web view expects them.
   m_state->waiting.clear();
+  {
+    std::lock_guard lock(m_state->mutex);
+    m_state->closed = true;
+  }
+  // Calls not yet begun are never answered now; those running end on their own (a stream once
+  // the page closed its end) and nothing joins them, so closing the window never waits on a
+  // vendor.
+  m_pool->abandon();
   std::unique_lock lock(m_state->mutex);
-  m_state->closed = true;
   return m_state->idle.wait_for(lock, limit, [&] { return m_state->running == 0; });
 }
 

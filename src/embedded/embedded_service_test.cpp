@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "testing/fake_engine.hpp"
@@ -46,17 +48,48 @@ class FakeRequest final : public platform::SchemeRequest {
   std::string m_body;
 };
 
-// Answers like the real service: echoes the request, or streams the chunks it is given.
+// Answers like the real service: echoes the request, or streams the chunks it is given. On
+// /api/held it waits until released; on /api/silent it streams one chunk, then only asks
+// whether the page still reads, as a producer waiting on a silent vendor does.
 class FakeService final : public service::Service {
  public:
   std::vector<std::string> chunks;
   std::atomic<bool> reader_gone = false;
   std::atomic<int> handled = 0;
+  std::atomic<int> held = 0;  // calls waiting on /api/held now
+
+  void release() {
+    std::lock_guard lock(m_mutex);
+    m_released = true;
+    m_release.notify_all();
+  }
 
   service::Response handle(const service::Request& request) override {
     ++handled;
     service::Response response;
     response.headers = {{"Content-Type", "application/json"}};
+    if (request.path == "/api/held") {
+      ++held;
+      std::unique_lock lock(m_mutex);
+      m_release.wait(lock, [this] { return m_released; });
+      --held;
+      response.body = "released";
+      return response;
+    }
+    if (request.path == "/api/silent") {
+      response.stream = [this](const service::ChunkSink& sink) {
+        if (!sink("first")) return;
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < until) {
+          if (!sink({})) {
+            reader_gone = true;
+            return;
+          }
+          std::this_thread::sleep_for(10ms);
+        }
+      };
+      return response;
+    }
     if (request.path == "/api/stream") {
       response.stream = [this](const service::ChunkSink& sink) {
         for (const auto& chunk : chunks) {
@@ -72,6 +105,11 @@ class FakeService final : public service::Service {
         request.method + " " + request.path + " " + request.headers.at("tel") + " " + request.body;
     return response;
   }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_release;
+  bool m_released = false;
 };
 
 class EmbeddedServiceTest : public ::testing::Test {
@@ -92,6 +130,19 @@ class EmbeddedServiceTest : public ::testing::Test {
     return std::make_shared<FakeRequest>("POST", std::move(path),
                                          std::map<std::string, std::string>{{"tel", "13800000000"}},
                                          std::move(body));
+  }
+
+  // An opener for the embedded front-end that serves with m_service (which it cannot own).
+  tessaro::embedded::EmbeddedService::Opener shared_service() {
+    return [shared = m_service]() {
+      struct Forward final : service::Service {
+        std::shared_ptr<FakeService> inner;
+        service::Response handle(const service::Request& r) override { return inner->handle(r); }
+      };
+      auto forward = std::make_unique<Forward>();
+      forward->inner = shared;
+      return forward;
+    };
   }
 
   tessaro::testing::FakeEngine m_engine;
@@ -162,6 +213,78 @@ TEST_F(EmbeddedServiceTest, StreamStopsWhenThePageStopsReading) {
   ::close(call->answer.stream_fd);
   EXPECT_TRUE(embedded.shut_down(5s));
   EXPECT_TRUE(m_service->reader_gone);
+}
+
+TEST_F(EmbeddedServiceTest, AStreamLearnsThePageLeftWithoutWritingAgain) {
+  tessaro::embedded::EmbeddedService embedded(m_engine, shared_service());
+  auto call = request("/api/silent");
+  embedded.handle(call);
+  ASSERT_TRUE(pump_until([&] { return call->answers == 1; }));
+  char first[5];
+  ASSERT_EQ(::read(call->answer.stream_fd, first, sizeof first), 5);
+  // Not closed yet: the producer keeps asking and is told the page reads.
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(m_service->reader_gone);
+  ::close(call->answer.stream_fd);
+  const auto closed = std::chrono::steady_clock::now();
+  EXPECT_TRUE(embedded.shut_down(3s));
+  EXPECT_TRUE(m_service->reader_gone);
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, 1s);
+}
+
+// Calls beyond the pool wait their turn instead of each taking a thread, and all are answered.
+TEST_F(EmbeddedServiceTest, CallsRunOnABoundedPool) {
+  constexpr size_t kVendorCalls = 2;
+  tessaro::embedded::EmbeddedService embedded(m_engine, shared_service(), kVendorCalls);
+  std::vector<std::shared_ptr<FakeRequest>> calls;
+  for (int i = 0; i < 30; ++i) {
+    calls.push_back(request("/api/held"));
+    embedded.handle(calls.back());
+  }
+  // Every worker the pool may have is busy; the rest of the calls are queued.
+  ASSERT_TRUE(pump_until([&] { return m_service->held >= 10; }));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(m_service->held, 10) << "the bound is the vendor calls and eight more";
+  EXPECT_EQ(embedded.workers(), 10u);
+  m_service->release();
+  ASSERT_TRUE(pump_until([&] {
+    for (const auto& call : calls) {
+      if (call->answers != 1) return false;
+    }
+    return true;
+  }));
+  for (const auto& call : calls) EXPECT_EQ(call->answer.body, "released");
+  EXPECT_EQ(m_service->handled, 30);
+  EXPECT_LE(embedded.workers(), 10u);
+  EXPECT_TRUE(embedded.shut_down(1s));
+}
+
+// Closing the window with calls still running does not wait for them beyond its limit, never
+// runs the queued ones, and the program can go while a call is stuck.
+TEST_F(EmbeddedServiceTest, ShutDownWithCallsRunning) {
+  auto embedded =
+      std::make_unique<tessaro::embedded::EmbeddedService>(m_engine, shared_service(), 0);
+  std::vector<std::shared_ptr<FakeRequest>> calls;
+  for (int i = 0; i < 12; ++i) {
+    calls.push_back(request("/api/held"));
+    embedded->handle(calls.back());
+  }
+  ASSERT_TRUE(pump_until([&] { return m_service->held == 8; }));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(embedded->shut_down(200ms));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+  embedded.reset();  // must not wait for the stuck calls
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+
+  m_service->release();
+  for (int tries = 0; tries < 200 && m_service->held > 0; ++tries) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(m_service->held, 0);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(m_service->handled, 8) << "a queued call ran after the shut-down";
+  m_engine.run_queued();
+  for (const auto& call : calls) EXPECT_EQ(call->answers, 0);
 }
 
 // The front-end's own refusals are the service's envelope, in its language, on the HTTP status

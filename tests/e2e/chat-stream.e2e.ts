@@ -72,12 +72,14 @@ describe('streamed chat answers', () => {
     page.on('request', (request) => {
       if (request.url().endsWith('/api/vip/ai/chats')) chatRequests.push(request.url());
     });
-    await composer().fill('请慢慢讲');
+    // "HANG": after its first piece the vendor writes nothing more, as a model that stops to
+    // think; the cancel comes in that silence.
+    await composer().fill('请慢慢讲 HANG');
     await composer().press('Enter');
     const growing = page.locator('.answer[data-streaming="true"]');
     await expect
       .poll(async () => normalised(await growing.innerText()).length, { timeout: 30_000 })
-      .toBeGreaterThanOrEqual(6);
+      .toBeGreaterThanOrEqual(3);
     await page.getByRole('button', { name: '取消发送' }).click();
     await page.getByRole('button', { name: '发送提示' }).waitFor();
 
@@ -89,18 +91,9 @@ describe('streamed chat answers', () => {
     // The draft was answered in part: it is not handed back.
     expect(await composer().inputValue()).toBe('');
 
-    // The service stores the cut-off answer once it notices the reader left, at the vendor's next
-    // piece; a question sent before that would be stored ahead of it, so wait for it here.
+    // The composer works on at once, while the vendor is still silent: the next question is
+    // answered in full and stored after the cut-off answer.
     const chatId = await page.getByTestId('message-area').getAttribute('data-chat-id');
-    const storedRoles = async () => {
-      const reply = await user.api('/api/vip/lumo_chat/get_chat_messages_html_by_id', {
-        chat_id: Number(chatId),
-      });
-      return (reply.Result as Array<{ role: string }>).map((r) => r.role);
-    };
-    await expect.poll(storedRoles, { timeout: 30_000 }).toEqual(['user', 'assistant']);
-
-    // The composer works on: the next question is answered in full.
     await composer().fill('再列个表');
     await composer().press('Enter');
     await page.locator('.answer:not([data-streaming]) table').waitFor({ timeout: 30_000 });

@@ -25,7 +25,8 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
     return VendorAccess{gate, call.user(), allowed};
   };
 
-  router.post("/api/vip/ai/chats", [conversations, models, access, &log](const Call& call) {
+  router.post("/api/vip/ai/chats", [conversations, models, access, &log,
+                                    lanes = std::make_shared<AnswerLanes>()](const Call& call) {
     // The conversation view's call names its conversation and asks for one envelope or, with
     // `stream` true, a line stream. The document editor's assistant calls this path without a
     // conversation (and without `stream`), for a line stream.
@@ -39,8 +40,9 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
     const ChatServices services{*conversations,    *models, vendor_completion(access(call)),
                                 random_code_ids(), log,     ContextBudget{}};
     if (stream != call.body.end() && stream->is_boolean() && stream->get<bool>()) {
-      return answer_chat_stream({services, vendor_chat_streaming(access(call))}, call);
+      return answer_chat_stream({services, vendor_chat_streaming(access(call)), lanes}, call);
     }
+    lanes->wait_turn(call);
     return answer_chat(services, call);
   });
 

@@ -1,5 +1,7 @@
 #include "ai/chat_stream_call.hpp"
 
+#include <optional>
+
 #include "ai/line_stream.hpp"
 #include "ai/think_stream.hpp"
 
@@ -22,11 +24,15 @@ json envelope_json(const Reply& reply) {
   return json::parse(envelope(reply).body);
 }
 
+// Sent after the cut-off answer when a newer question on the conversation stopped it.
+constexpr const char* kStoppedByNewerQuestion = "对话中有了新的提问，这个回答已停止";
+
 // One answer on its way to the reader: every line it sends, and what it has heard so far.
 class AnswerStream {
  public:
-  AnswerStream(const ChatStreamServices& services, const ChunkSink& sink)
-      : m_services(services), m_sink(sink) {}
+  AnswerStream(const ChatStreamServices& services, const ChunkSink& sink,
+               const AnswerLanes::Hold& hold)
+      : m_services(services), m_sink(sink), m_hold(hold) {}
 
   bool reader_here() const { return m_reader_here; }
   ChatAnswer& answer() { return m_answer; }
@@ -36,17 +42,26 @@ class AnswerStream {
     return m_reader_here;
   }
 
+  // Whether the vendor call should go on: someone reads, and no newer question stopped it. The
+  // sink, given no bytes, only says whether the reader is still there.
+  bool wanted() {
+    if (m_hold.stop_asked()) return false;
+    return send({});
+  }
+
   // A piece counts as arrived once it was handed on; one the reader left before is not kept,
   // so a cancelled answer is stored as the reader last saw it.
   bool on_text(std::string_view text) {
-    if (!send_pieces(m_think.feed(text))) return false;
+    if (m_hold.stop_asked() || !send_pieces(m_think.feed(text))) return false;
     m_answer.content.append(text);
     send_html_if_due();
     return m_reader_here;
   }
 
   bool on_reasoning(std::string_view reasoning) {
-    if (!send(data_line({{"reasoning", std::string(reasoning)}}))) return false;
+    if (m_hold.stop_asked() || !send(data_line({{"reasoning", std::string(reasoning)}}))) {
+      return false;
+    }
     m_answer.reasoning.append(reasoning);
     return true;
   }
@@ -77,6 +92,7 @@ class AnswerStream {
 
   const ChatStreamServices& m_services;
   const ChunkSink& m_sink;
+  const AnswerLanes::Hold& m_hold;
   bool m_reader_here = true;
   ChatAnswer m_answer;
   ThinkStream m_think;
@@ -85,22 +101,46 @@ class AnswerStream {
   bool m_html_due = false;  // pieces were sent since the last HTML
 };
 
+// Stores the answer unless a newer question went ahead of it, and frees the conversation.
+std::optional<Reply> store_in_turn(const ChatStreamServices& services, const ChatTurn& turn,
+                                   const ChatAnswer& answer, AnswerLanes::Hold& hold) {
+  std::optional<Reply> stored;
+  if (hold.claim_storing()) {
+    stored = store_chat_answer(services.chat, turn, answer);
+  } else {
+    services.chat.log.warn("chat with model " + turn.label +
+                           " given up: a newer question could wait no longer");
+  }
+  hold.release();
+  return stored;
+}
+
 void stream_answer(const ChatStreamServices& services, const ChatTurn& turn,
-                   const ChunkSink& sink) {
-  AnswerStream out(services, sink);
+                   AnswerLanes::Hold& hold, const ChunkSink& sink) {
+  AnswerStream out(services, sink, hold);
   const auto outcome = services.stream(
       turn.model, turn.request, [&](std::string_view text) { return out.on_text(text); },
-      [&](std::string_view reasoning) { return out.on_reasoning(reasoning); });
+      [&](std::string_view reasoning) { return out.on_reasoning(reasoning); },
+      [&] { return out.wanted(); });
   out.flush();
   ChatAnswer& answer = out.answer();
 
   const auto* end = std::get_if<StreamEnd>(&outcome);
-  if (!out.reader_here() || (end && end->reader_gone)) {
-    // Nobody reads on; what arrived is kept as what it is.
-    services.chat.log.info("chat with model " + turn.label + " left by its reader");
+  const bool stopped = hold.stop_asked();
+  if (!out.reader_here() || stopped || (end && end->reader_gone)) {
+    // What arrived is kept as what it is.
+    services.chat.log.info("chat with model " + turn.label +
+                           (stopped ? " stopped by a newer question" : " left by its reader"));
+    std::optional<Reply> stored;
     if (worth_storing(answer)) {
       answer.cut_off = true;
-      store_chat_answer(services.chat, turn, answer);
+      stored = store_in_turn(services, turn, answer, hold);
+    }
+    hold.release();
+    if (stopped) {
+      // A reader still here (another window) sees the answer end, and why.
+      if (stored && stored->status == 200) out.send(data_line({{"reply", envelope_json(*stored)}}));
+      out.send(error_line(kStoppedByNewerQuestion));
     }
     return;
   }
@@ -109,14 +149,16 @@ void stream_answer(const ChatStreamServices& services, const ChatTurn& turn,
     const Reply failure = chat_vendor_failure(services.chat, turn, *error);
     if (worth_storing(answer)) {
       answer.cut_off = true;
-      const Reply stored = store_chat_answer(services.chat, turn, answer);
-      if (stored.status == 200) out.send(data_line({{"reply", envelope_json(stored)}}));
+      const auto stored = store_in_turn(services, turn, answer, hold);
+      if (stored && stored->status == 200) out.send(data_line({{"reply", envelope_json(*stored)}}));
     }
+    hold.release();
     out.send(error_line(failure.message));
     return;
   }
 
   if (!worth_storing(answer)) {
+    hold.release();
     // As the envelope form answers a reply without content.
     VendorError empty;
     empty.kind = VendorError::Kind::bad_reply;
@@ -124,12 +166,16 @@ void stream_answer(const ChatStreamServices& services, const ChatTurn& turn,
     out.send(error_line(chat_vendor_failure(services.chat, turn, empty).message));
     return;
   }
-  const Reply stored = store_chat_answer(services.chat, turn, answer);
-  if (stored.status != 200) {
-    out.send(error_line(stored.message));
+  const auto stored = store_in_turn(services, turn, answer, hold);
+  if (!stored) {
+    out.send(error_line(kStoppedByNewerQuestion));
     return;
   }
-  if (!out.send(data_line({{"reply", envelope_json(stored)}}))) return;
+  if (stored->status != 200) {
+    out.send(error_line(stored->message));
+    return;
+  }
+  if (!out.send(data_line({{"reply", envelope_json(*stored)}}))) return;
   std::optional<LineUsage> usage;
   if (end->usage) usage = LineUsage{end->usage->prompt_tokens, end->usage->completion_tokens};
   out.send(finish_line(end->finish_reason, usage));
@@ -139,23 +185,27 @@ void stream_answer(const ChatStreamServices& services, const ChatTurn& turn,
 
 ChatStreamFunction vendor_chat_streaming(VendorAccess access) {
   return [access](const ModelRoute& model, const std::vector<ChatMessage>& messages,
-                  const TextPieceFunction& on_text, const TextPieceFunction& on_reasoning) {
+                  const TextPieceFunction& on_text, const TextPieceFunction& on_reasoning,
+                  const std::function<bool()>& wanted) {
     // Pieces may come slowly, so no low-speed limit; a silence this long ends the answer.
     const VendorTimeouts timeouts{15000ms, 240000ms, LowSpeedLimit{0, 10000ms}, 90000ms};
     VendorEndpoint endpoint = model.endpoint;
     endpoint.private_network_allowed = access.private_network_allowed;
     return through_gate<StreamEnd>(access, [&] {
-      return stream_chat(endpoint, model.vendor_model, messages, timeouts, on_text, on_reasoning);
+      return stream_chat(endpoint, model.vendor_model, messages, timeouts, on_text, on_reasoning,
+                         wanted);
     });
   };
 }
 
 Reply answer_chat_stream(const ChatStreamServices& services, const Call& call) {
+  // Held before the question is stored, so it comes after the answer running before it.
+  std::shared_ptr<AnswerLanes::Hold> hold = services.lanes->hold(call);
   auto begun = begin_chat_turn(services.chat, call);
   if (auto* refused = std::get_if<Reply>(&begun)) return refuse(refused->message);
-  return Reply::streamed(kLineStreamType,
-                         [services, turn = std::get<ChatTurn>(std::move(begun))](
-                             const ChunkSink& sink) { stream_answer(services, turn, sink); });
+  return Reply::streamed(
+      kLineStreamType, [services, hold, turn = std::get<ChatTurn>(std::move(begun))](
+                           const ChunkSink& sink) { stream_answer(services, turn, *hold, sink); });
 }
 
 }  // namespace tessaro::service::ai

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -10,11 +11,16 @@ namespace {
 // A reply larger than this is not an answer we can use; stops a runaway body.
 constexpr size_t kMaxReplyBytes = 64 * 1024 * 1024;
 
+// libcurl reports progress many times a second while bytes flow; asking whether the reply is
+// still wanted this often is prompt enough and keeps the question cheap.
+constexpr auto kAskEvery = std::chrono::milliseconds(200);
+
 // What the callbacks of one transfer share.
 struct Exchange {
   explicit Exchange(const HttpPostRequest& request)
       : pace(request.low_speed),
         on_body(request.on_body),
+        still_wanted(request.still_wanted),
         idle_timeout(request.idle_timeout),
         last_bytes(ReplyPace::Clock::now()) {
     guard.private_network_allowed = request.private_network_allowed;
@@ -23,12 +29,14 @@ struct Exchange {
   AddressGuard guard;
   ReplyPace pace;
   const std::function<bool(std::string_view)>& on_body;
+  const std::function<bool()>& still_wanted;
+  ReplyPace::Clock::time_point last_asked{};
   std::chrono::milliseconds idle_timeout;
   ReplyPace::Clock::time_point last_bytes;
   CURL* handle = nullptr;
   bool cut_off_slow = false;
   bool cut_off_idle = false;
-  bool reader_stopped = false;  // on_body asked to stop
+  bool reader_stopped = false;  // on_body or still_wanted asked to stop
   std::string body;
 };
 
@@ -52,10 +60,18 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
   return bytes;
 }
 
-// Called about once a second while the transfer runs, also when nothing arrives.
+// Called about once a second while the transfer runs, also when nothing arrives (and far more
+// often while bytes flow).
 int watch_pace(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* exchange = static_cast<Exchange*>(target);
   const auto now = ReplyPace::Clock::now();
+  if (exchange->still_wanted && now - exchange->last_asked >= kAskEvery) {
+    exchange->last_asked = now;
+    if (!exchange->still_wanted()) {
+      exchange->reader_stopped = true;
+      return 1;  // aborts the transfer
+    }
+  }
   if (exchange->idle_timeout.count() > 0 && now - exchange->last_bytes >= exchange->idle_timeout) {
     exchange->cut_off_idle = true;
     return 1;  // aborts the transfer

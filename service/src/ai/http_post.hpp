@@ -29,6 +29,9 @@ struct HttpPostRequest {
   // which then counts as complete. `accept` is the Accept header's value.
   std::function<bool(std::string_view bytes)> on_body;
   std::string accept = "application/json";
+  // When set, asked every so often while the transfer runs, also while nothing arrives; false
+  // ends the transfer as on_body's false does (the one who wanted the reply has gone).
+  std::function<bool()> still_wanted;
   // When above zero: the call is given up once this long passes without a byte of the reply
   // (counted from the start, so it covers the wait for the first byte too).
   std::chrono::milliseconds idle_timeout{0};

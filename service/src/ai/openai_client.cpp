@@ -45,13 +45,15 @@ std::optional<VendorError> not_an_api(long status, const std::string& body,
 }
 
 // With `on_body`, a 2xx body goes there as it arrives (see HttpPostRequest) and the string
-// returned is empty.
-std::variant<std::string, VendorError> post(
-    const VendorEndpoint& endpoint, const std::string& path, const json& body,
-    const VendorTimeouts& timeouts, std::function<bool(std::string_view)> on_body = nullptr) {
+// returned is empty; `still_wanted` is asked meanwhile.
+std::variant<std::string, VendorError> post(const VendorEndpoint& endpoint, const std::string& path,
+                                            const json& body, const VendorTimeouts& timeouts,
+                                            std::function<bool(std::string_view)> on_body = nullptr,
+                                            std::function<bool()> still_wanted = nullptr) {
   HttpPostRequest request;
   if (on_body) {
     request.on_body = std::move(on_body);
+    request.still_wanted = std::move(still_wanted);
     request.accept = "text/event-stream";
   }
   request.url = vendor_url(endpoint, path);
@@ -245,7 +247,8 @@ std::variant<StreamEnd, VendorError> stream_chat(
     const VendorEndpoint& endpoint, const std::string& model,
     const std::vector<ChatMessage>& messages, const VendorTimeouts& timeouts,
     const std::function<bool(std::string_view text)>& on_text,
-    const std::function<bool(std::string_view reasoning)>& on_reasoning) {
+    const std::function<bool(std::string_view reasoning)>& on_reasoning,
+    const std::function<bool()>& reader_here) {
   // Hands a step's pieces over, reasoning first (it comes before the answer); false once the
   // reader has gone.
   const auto hand_over = [&](const VendorStreamReader::Step& step) {
@@ -265,18 +268,24 @@ std::variant<StreamEnd, VendorError> stream_chat(
   bool begun = false;
   CompletionOptions options;
   options.stream = true;
-  auto body =
-      post(endpoint, "/chat/completions", completion_request(endpoint, model, messages, options),
-           timeouts, [&](std::string_view bytes) {
-             begun = true;
-             auto step = reader.feed(bytes);
-             if (!hand_over(step)) {
-               reader_gone = true;
-               return false;
-             }
-             if (step.error) broken = std::move(step.error);
-             return !broken && !reader.done();
-           });
+  auto body = post(
+      endpoint, "/chat/completions", completion_request(endpoint, model, messages, options),
+      timeouts,
+      [&](std::string_view bytes) {
+        begun = true;
+        auto step = reader.feed(bytes);
+        if (!hand_over(step)) {
+          reader_gone = true;
+          return false;
+        }
+        if (step.error) broken = std::move(step.error);
+        return !broken && !reader.done();
+      },
+      [&] {
+        if (!reader_here || reader_here()) return true;
+        reader_gone = true;
+        return false;
+      });
   const std::string host = url_host(vendor_url(endpoint, "/chat/completions"));
   StreamEnd end;
   if (reader_gone) {

@@ -62,12 +62,15 @@ struct StreamEnd {
 // vendor sent it; on_text returns false to stop (the reader has gone). A failure after some
 // text was handed over (a cut connection, a malformed event, the idle time-out, a stream that
 // ends without finishing) is still a failure. Pieces of the model's reasoning go to
-// `on_reasoning` the same way when it is set (and are dropped otherwise).
+// `on_reasoning` the same way when it is set (and are dropped otherwise). `reader_here`, when
+// set, is asked several times a second while the answer runs, also while the vendor is silent;
+// false stops the call as on_text's false does.
 std::variant<StreamEnd, VendorError> stream_chat(
     const VendorEndpoint& endpoint, const std::string& model,
     const std::vector<ChatMessage>& messages, const VendorTimeouts& timeouts,
     const std::function<bool(std::string_view text)>& on_text,
-    const std::function<bool(std::string_view reasoning)>& on_reasoning = {});
+    const std::function<bool(std::string_view reasoning)>& on_reasoning = {},
+    const std::function<bool()>& reader_here = {});
 
 using Embedding = std::vector<float>;
 

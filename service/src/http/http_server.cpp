@@ -7,9 +7,9 @@
 #include <string>
 
 #include "http/cors.hpp"
-#include "http/elastic_pool.hpp"
 #include "http/ui_folder.hpp"
 #include "tessaro/service/api_path.hpp"
+#include "tessaro/service/elastic_pool.hpp"
 #include "tessaro/service/refusal.hpp"
 
 namespace tessaro::service::http {
@@ -30,6 +30,20 @@ Request to_core(const httplib::Request& in) {
   out.remote_address = in.remote_addr;
   return out;
 }
+
+// The library's task queue on the elastic pool: it gives each open connection one task for as
+// long as the connection stays open, so a fixed pool smaller than the number of clients would
+// leave the rest waiting for a thread.
+class PoolTaskQueue final : public httplib::TaskQueue {
+ public:
+  PoolTaskQueue(size_t min_threads, size_t max_threads) : m_pool(min_threads, max_threads) {}
+  void enqueue(std::function<void()> task) override { m_pool.enqueue(std::move(task)); }
+  // Queued tasks still run: each holds an accepted socket to answer and close.
+  void shutdown() override { m_pool.finish(); }
+
+ private:
+  ElasticPool m_pool;
+};
 
 // Bodies up to this size grow step by step; see answer_with_body().
 constexpr size_t kGrowInSteps = 1024 * 1024;
@@ -178,7 +192,9 @@ HttpServer::HttpServer(Service& service, HttpOptions options)
   State* state = m_state.get();
   const size_t threads = std::max<size_t>(1, state->options.threads);
   const size_t max_threads = std::max(threads, state->options.max_threads);
-  server.new_task_queue = [threads, max_threads] { return new ElasticPool(threads, max_threads); };
+  server.new_task_queue = [threads, max_threads] {
+    return new PoolTaskQueue(threads, max_threads);
+  };
   server.set_payload_max_length(state->options.max_body_bytes);
   server.set_keep_alive_max_count(state->options.keep_alive_max_count);
   server.set_keep_alive_timeout(state->options.keep_alive_timeout_seconds);

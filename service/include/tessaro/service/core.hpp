@@ -28,7 +28,9 @@ struct Request {
 };
 
 // Receives the chunks of a streamed response; returns false once the reader has gone away, so
-// the producer can stop early.
+// the producer can stop early. An empty chunk writes nothing and only asks whether the reader
+// is still there: a producer waiting on a silent source asks now and then, so it need not wait
+// for its next write to learn that nobody reads.
 using ChunkSink = std::function<bool(std::string_view chunk)>;
 
 struct Response {
