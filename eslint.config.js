@@ -8,8 +8,9 @@ const FEATURES = ['account', 'chat', 'models', 'notes'];
 
 // A feature's public face: its slices (state, types, and the operations on it), its operations
 // file, its service calls, its pages, how a model type looks (models' modelTypeIcon, shown by
-// chat), and what notes offer the chat's answers and rows (saving to a note, Markdown export).
-const PUBLIC_FILE = String.raw`(\w+(Slice|Operations|Calls|Page|Section)|modelTypeIcon|markdown/(SaveToNoteButton|ExportEntries))`;
+// chat), and what notes offer the chat (saving an answer to a note, attaching a note to a
+// message, Markdown export).
+const PUBLIC_FILE = String.raw`(\w+(Slice|Operations|Calls|Page|Section)|modelTypeIcon|markdown/(SaveToNoteButton|AttachNoteButton|ExportEntries))`;
 
 const up = String.raw`^(\.\./)+`;
 

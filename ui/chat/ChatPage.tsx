@@ -24,6 +24,7 @@ import DeleteConfirm from './sidebar/DeleteConfirm';
 import RenameDialog from './sidebar/RenameDialog';
 import { useFileDrops } from './useFileDrops';
 import { useSender } from './useSender';
+import type { AttachedNote } from './composer/attachedNotes';
 
 const CHAT_TOAST_MS = 2000;
 
@@ -70,9 +71,16 @@ export default function ChatPage() {
     (urls: string[]) => setAttachmentList((current) => [...current, ...urls]),
     [],
   );
+  const [notes, setNoteList] = useState<AttachedNote[]>([]);
+  const setNotes = useCallback(
+    (update: (current: AttachedNote[]) => AttachedNote[]) => setNoteList(update),
+    [],
+  );
   const { busy, send, resend, edit, cancel, returned } = useSender({
     attachments,
     setAttachments,
+    notes,
+    setNotes,
     noModel,
     emptyPageModel: newChatModel,
   });
@@ -139,7 +147,9 @@ export default function ChatPage() {
           busy={busy}
           attachments={attachments}
           setAttachments={setAttachments}
-          modelName={modelName}
+          notes={notes}
+          setNotes={setNotes}
+          modelName={noModel ? null : modelName}
           modelType={modelType}
           modelTypes={modelTypes}
           onOpenModelPicker={() => dispatch(openModelDialog())}

@@ -1,12 +1,15 @@
 import type { MessageRecord } from './chatSlice';
+import { isNoteList, storedNotes, type AttachedNote } from './composer/attachedNotes';
 
 // The last question and answer of the open conversation: the ones that can be edited, resent
 // and regenerated.
 
-/** What the composer held when a question was sent: the raw text and the attachments. */
+/** What the composer held when a question was sent: the raw text, attachments and notes. */
 export interface Draft {
   text: string;
   attachments: string[];
+  /** Absent in drafts kept before notes could be attached. */
+  notes?: AttachedNote[];
 }
 
 /** The member of a record sent from this composer that keeps what was typed and attached. */
@@ -43,7 +46,8 @@ function isDraft(value: unknown): value is Draft {
   return (
     typeof draft.text === 'string' &&
     Array.isArray(draft.attachments) &&
-    draft.attachments.every((a) => typeof a === 'string')
+    draft.attachments.every((a) => typeof a === 'string') &&
+    (draft.notes === undefined || isNoteList(draft.notes))
   );
 }
 
@@ -51,11 +55,15 @@ function isDraft(value: unknown): value is Draft {
  * What a question held, to send it again or edit it. A question sent from this composer keeps
  * its draft; one loaded from the service is read back from its HTML: the text with its line
  * breaks and the images it carries (a PDF was turned into text by the service and is not
- * recovered).
+ * recovered), and the notes the service lists with it.
  */
 export function questionDraft(record: MessageRecord): Draft {
   const kept = record[DRAFT_MEMBER];
-  if (isDraft(kept)) return { text: kept.text, attachments: [...kept.attachments] };
+  if (isDraft(kept)) {
+    const copy: Draft = { text: kept.text, attachments: [...kept.attachments] };
+    if (kept.notes) copy.notes = [...kept.notes];
+    return copy;
+  }
   const doc = new DOMParser().parseFromString(
     `<body>${record.message_html ?? ''}</body>`,
     'text/html',
@@ -67,5 +75,8 @@ export function questionDraft(record: MessageRecord): Draft {
     attachment.remove();
   }
   for (const br of doc.body.querySelectorAll('br')) br.replaceWith('\n');
-  return { text: (doc.body.textContent ?? '').trim(), attachments };
+  const draft: Draft = { text: (doc.body.textContent ?? '').trim(), attachments };
+  const notes = storedNotes(record);
+  if (notes.length > 0) draft.notes = notes;
+  return draft;
 }

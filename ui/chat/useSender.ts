@@ -3,6 +3,7 @@ import toast from 'react-hot-toast';
 import { useAppDispatch, useAppStore } from '../core/hooks';
 import { sendMessage, startConversation } from './chatOperations';
 import type { ChatId } from './chatSlice';
+import { withNote, type AttachedNote } from './composer/attachedNotes';
 import { buildContentParts } from './composer/attachments';
 import { escapeHtml } from './escapeHtml';
 import type { Draft } from './lastTurn';
@@ -12,6 +13,8 @@ import { givesDraftBack, planSend, type SendEnd, type SendPlan } from './sendPla
 export interface SenderOptions {
   attachments: string[];
   setAttachments: (update: (current: string[]) => string[]) => void;
+  notes: AttachedNote[];
+  setNotes: (update: (current: AttachedNote[]) => AttachedNote[]) => void;
   /** The user certainly has no model to chat with. */
   noModel: boolean;
   /** The model a conversation started from the empty page gets. */
@@ -43,6 +46,10 @@ export function useSender(options: SenderOptions) {
     if (draft.attachments.length > 0) {
       latest.current.setAttachments((current) => [...draft.attachments, ...current]);
     }
+    const notes = draft.notes ?? [];
+    if (notes.length > 0) {
+      latest.current.setNotes((current) => current.reduce(withNote, [...notes]));
+    }
     if (draft.text !== '') setReturned((prev) => ({ text: draft.text, seq: (prev?.seq ?? 0) + 1 }));
   }, []);
 
@@ -52,7 +59,7 @@ export function useSender(options: SenderOptions) {
       const own = new AbortController();
       controller.current = own;
       const escaped = escapeHtml(draft.text);
-      const parts = buildContentParts(escaped, draft.attachments);
+      const parts = buildContentParts(escaped, draft.attachments, draft.notes);
 
       const run = async (): Promise<SendEnd> => {
         let chat_id: ChatId;
@@ -104,7 +111,7 @@ export function useSender(options: SenderOptions) {
     (draft: Draft) =>
       planSend({
         escapedText: escapeHtml(draft.text),
-        attachmentCount: draft.attachments.length,
+        attachmentCount: draft.attachments.length + (draft.notes?.length ?? 0),
         activeChatId: store.getState().chat.activeChatId,
         noModel: latest.current.noModel,
         emptyPageModel: latest.current.emptyPageModel,
@@ -112,11 +119,15 @@ export function useSender(options: SenderOptions) {
     [store],
   );
 
-  /** Sends the composer's text and attachments; false when nothing was taken from it. */
+  /** Sends the composer's text, attachments and notes; false when nothing was taken from it. */
   const send = useCallback(
     (rawText: string): boolean => {
-      const { attachments, setAttachments } = latest.current;
-      const draft: Draft = { text: rawText.trim(), attachments: [...attachments] };
+      const { attachments, setAttachments, notes, setNotes } = latest.current;
+      const draft: Draft = {
+        text: rawText.trim(),
+        attachments: [...attachments],
+        notes: [...notes],
+      };
       const plan = planFor(draft);
       if (plan.kind === 'nothing') return false;
       if (plan.kind === 'noModel') {
@@ -124,6 +135,7 @@ export function useSender(options: SenderOptions) {
         return false;
       }
       setAttachments(() => []);
+      setNotes(() => []);
       deliver(draft, plan, true);
       return true;
     },
@@ -142,7 +154,7 @@ export function useSender(options: SenderOptions) {
     [planFor, deliver],
   );
 
-  /** Puts a question's text and attachments into the composer to be edited and sent again. */
+  /** Puts a question's text, attachments and notes into the composer to be edited again. */
   const edit = useCallback((draft: Draft) => giveBack(draft), [giveBack]);
 
   const cancel = useCallback(() => {

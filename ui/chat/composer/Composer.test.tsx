@@ -15,6 +15,8 @@ function renderComposer() {
       busy={false}
       attachments={[]}
       setAttachments={vi.fn()}
+      notes={[]}
+      setNotes={vi.fn()}
       modelName="gpt-4o-mini"
       modelType="openai"
       modelTypes={[]}

@@ -15,7 +15,10 @@ import type { ReturnedText } from '../useSender';
 import { useSettled } from '../useSettled';
 import { readAsDataUrl } from '../../core/fileReading';
 import { MAX_CHOSEN_FILE_BYTES } from './attachments';
+import AttachNoteButton from '../../notes/markdown/AttachNoteButton';
+import { withNote, type AttachedNote } from './attachedNotes';
 import ModelButton from './ModelButton';
+import NoteChips from './NoteChips';
 import { CancelButton, SendButton } from './SendButton';
 import { measureTextArea, textAreaHeight } from './textAreaHeight';
 
@@ -31,7 +34,10 @@ export interface ComposerProps {
   busy: boolean;
   attachments: string[];
   setAttachments: (update: (current: string[]) => string[]) => void;
-  modelName: string;
+  notes: AttachedNote[];
+  setNotes: (update: (current: AttachedNote[]) => AttachedNote[]) => void;
+  /** Null while the user has no model to chat with. */
+  modelName: string | null;
   modelType: string;
   modelTypes: readonly ModelType[];
   onOpenModelPicker: () => void;
@@ -41,9 +47,9 @@ export interface ComposerProps {
 
 export const UPLOADED_TEXT = '文件已成功上传并转换为 Base64';
 
-/** The text area, attachments, search switch, model button and send/cancel button. */
+/** The text area, attachments, attached notes, search switch, model button and send/cancel button. */
 export default function Composer(props: ComposerProps) {
-  const { busy, attachments, setAttachments } = props;
+  const { busy, attachments, setAttachments, notes, setNotes } = props;
   const [text, setText] = useState('');
   const settledText = useSettled(text.trim(), SEND_SETTLE_MS);
   const [searchMode, setSearchMode] = useState(false);
@@ -135,6 +141,10 @@ export default function Composer(props: ComposerProps) {
             ))}
           </div>
         )}
+        <NoteChips
+          notes={notes}
+          onRemove={(note) => setNotes((current) => current.filter((n) => n.id !== note.id))}
+        />
         <textarea
           ref={textArea}
           rows={1}
@@ -165,6 +175,10 @@ export default function Composer(props: ComposerProps) {
             >
               <ClipIcon />
             </button>
+            <AttachNoteButton
+              className="flex h-8 w-8 items-center justify-center rounded-full text-gray-600 hover:bg-gray-100"
+              onAttach={(note) => setNotes((current) => withNote(current, note))}
+            />
             <input
               ref={fileInput}
               type="file"

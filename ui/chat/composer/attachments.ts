@@ -1,4 +1,5 @@
 import type { ContentPart } from '../chatCalls';
+import { documentParts, type AttachedNote } from './attachedNotes';
 
 // What the composer attaches to a message: data URLs of chosen or dropped files.
 
@@ -35,14 +36,19 @@ export function dataUrlOf(path: string, base64: string): string {
   return `data:${mimeTypeOf(path)};base64,${base64}`;
 }
 
-/** A text part (when there is text), then one image part per attachment, in order. */
+/**
+ * A text part (when there is text), then one image part per attachment, in order, then one
+ * part naming each attached note.
+ */
 export function buildContentParts(
   escapedText: string,
   attachments: readonly string[],
+  notes: readonly AttachedNote[] = [],
 ): ContentPart[] {
   const parts: ContentPart[] = [];
   if (escapedText !== '') parts.push({ type: 'text', text: escapedText });
   for (const url of attachments) parts.push({ type: 'image_url', image_url: { url } });
+  parts.push(...documentParts(notes));
   return parts;
 }
 

@@ -1,7 +1,7 @@
 import { memo, type CSSProperties, type KeyboardEvent } from 'react';
 import type { MessageRecord } from '../chatSlice';
 import AnswerMessage from './AnswerMessage';
-import UserBubble from './UserBubble';
+import UserQuestion from './UserQuestion';
 
 interface MessageRowProps {
   message: MessageRecord;
@@ -46,7 +46,7 @@ function MessageRow({ message, keyword, isHit, skippable, ...handlers }: Message
       style={skippable ? SKIPPABLE : undefined}
     >
       {isUser ? (
-        <UserBubble html={message.message_html ?? ''} keyword={keyword} isHit={isHit} />
+        <UserQuestion message={message} keyword={keyword} isHit={isHit} />
       ) : (
         <AnswerMessage message={message} keyword={keyword} isHit={isHit} {...handlers} />
       )}

@@ -3,23 +3,25 @@ import Modal from '../../core/Modal';
 import { useAppDispatch, useAppSelector } from '../../core/hooks';
 import { loadNoteFavorites, loadPrivatePages } from '../noteOperations';
 import type { PageEntry, ViewId } from '../noteTypes';
-import { conversationName } from './conversationName';
 
-interface SaveToNoteDialogProps {
-  conversationTitle: string;
-  /** null: a new document named from the conversation. */
-  onChoose: (target: ViewId | null) => void;
+interface NotePickerDialogProps {
+  title: string;
+  /** The label of a first row that stands for a new document; no such row without it. */
+  newNoteLabel?: string;
+  /** null: the new document. */
+  onChoose: (entry: PageEntry | null) => void;
   onCancel: () => void;
 }
 
 const ROW = 'w-full truncate rounded px-3 py-2 text-left text-sm hover:bg-gray-100';
 
-/** Which note an answer goes into: a new one, or one of the user's documents. */
-export default function SaveToNoteDialog({
-  conversationTitle,
+/** Picks one of the user's documents (or, when offered, a new one). */
+export default function NotePickerDialog({
+  title,
+  newNoteLabel,
   onChoose,
   onCancel,
-}: SaveToNoteDialogProps) {
+}: NotePickerDialogProps) {
   const dispatch = useAppDispatch();
   const favorites = useAppSelector((s) => s.note.favorites);
   const privatePages = useAppSelector((s) => s.note.privatePages);
@@ -42,26 +44,31 @@ export default function SaveToNoteDialog({
   }, [favorites, privatePages]);
 
   return (
-    <Modal titleId="save-to-note-title" title="保存到笔记" className="w-96" onClose={onCancel}>
+    <Modal titleId="note-picker-title" title={title} className="w-96" onClose={onCancel}>
       <div className="flex max-h-80 flex-col gap-0.5 overflow-y-auto" data-testid="note-picker">
-        <button
-          type="button"
-          className={`${ROW} font-medium text-purple-700`}
-          onClick={() => onChoose(null)}
-        >
-          {`新建笔记「${conversationName(conversationTitle)}」`}
-        </button>
+        {newNoteLabel !== undefined && (
+          <button
+            type="button"
+            className={`${ROW} font-medium text-purple-700`}
+            onClick={() => onChoose(null)}
+          >
+            {newNoteLabel}
+          </button>
+        )}
         {documents.map((entry) => (
           <button
             key={String(entry.view_id)}
             type="button"
             className={ROW}
             data-view-id={String(entry.view_id)}
-            onClick={() => onChoose(entry.view_id)}
+            onClick={() => onChoose(entry)}
           >
             {String(entry.name ?? '') || `页面 ${String(entry.view_id)}`}
           </button>
         ))}
+        {documents.length === 0 && newNoteLabel === undefined && (
+          <p className="px-3 py-2 text-sm text-gray-500">还没有笔记</p>
+        )}
       </div>
       <div className="mt-4 flex justify-end">
         <button

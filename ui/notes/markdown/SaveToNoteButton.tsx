@@ -1,7 +1,8 @@
 import { useState } from 'react';
 import { useAppDispatch, useAppSelector } from '../../core/hooks';
 import type { ViewId } from '../noteTypes';
-import SaveToNoteDialog from './SaveToNoteDialog';
+import { conversationName } from './conversationName';
+import NotePickerDialog from './NotePickerDialog';
 
 const SAVE_TO_NOTE_LABEL = '保存到笔记';
 
@@ -48,9 +49,10 @@ export default function SaveToNoteButton({
         {SAVE_TO_NOTE_LABEL}
       </button>
       {picking && (
-        <SaveToNoteDialog
-          conversationTitle={title}
-          onChoose={(target) => void choose(target)}
+        <NotePickerDialog
+          title={SAVE_TO_NOTE_LABEL}
+          newNoteLabel={`新建笔记「${conversationName(title)}」`}
+          onChoose={(entry) => void choose(entry?.view_id ?? null)}
           onCancel={() => setPicking(false)}
         />
       )}
