@@ -1,4 +1,11 @@
-import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type CSSProperties,
+} from 'react';
 import { createPortal } from 'react-dom';
 import type { SlateEditor } from 'platejs';
 import { useEditorRef, useEditorVersion, usePluginOption } from 'platejs/react';
@@ -16,17 +23,28 @@ const GAP = 4;
 const isMenuHotkey = (e: KeyboardEvent) =>
   e.metaKey && !e.ctrlKey && !e.altKey && (e.code === 'KeyJ' || e.key.toLowerCase() === 'j');
 
+/** Where the menu goes: below the block it belongs to, as wide as it. */
+interface MenuBox {
+  top: number;
+  left: number;
+  width: number;
+}
+
 /** The screen box of the block the menu sits below, or null when it is gone. */
-function anchorBox(editor: SlateEditor): DOMRect | null {
+function anchorBox(editor: SlateEditor): MenuBox | null {
   const { anchorPath } = getMenu(editor);
   const node = anchorPath && editor.api.node(anchorPath)?.[0];
   if (!node) return null;
   try {
-    return editor.api.toDOMNode(node)?.getBoundingClientRect() ?? null;
+    const rect = editor.api.toDOMNode(node)?.getBoundingClientRect();
+    return rect ? { top: rect.bottom + GAP, left: rect.left, width: rect.width } : null;
   } catch {
     return null;
   }
 }
+
+const sameBox = (a: MenuBox | null, b: MenuBox | null) =>
+  a === b || (!!a && !!b && a.top === b.top && a.left === b.left && a.width === b.width);
 
 /** Meta+J anywhere in the window opens the menu, also from a text field. */
 function useMenuHotkey(editor: SlateEditor) {
@@ -83,20 +101,29 @@ function OpenMenu({ editor }: { editor: SlateEditor }) {
   const anchorPath = usePluginOption(AIMenuPlugin, 'anchorPath');
   const { commands, active, setActive, highlighted, run } = useCommands(editor);
   // Measured at once: a field that is not displayed cannot take the focus.
-  const [box, setBox] = useState<DOMRect | null>(() => anchorBox(editor));
+  const [box, setBox] = useState<MenuBox | null>(() => anchorBox(editor));
+  const place = useCallback(() => {
+    const next = anchorBox(editor);
+    setBox((current) => (sameBox(current, next) ? current : next));
+  }, [editor]);
 
-  // Follows the anchor block as the page scrolls, resizes or the document changes.
-  const version = useEditorVersion();
+  // Follows the anchor block as the page scrolls or resizes.
   useLayoutEffect(() => {
-    const place = () => setBox(anchorBox(editor));
-    place();
     window.addEventListener('scroll', place, true);
     window.addEventListener('resize', place);
     return () => {
       window.removeEventListener('scroll', place, true);
       window.removeEventListener('resize', place);
     };
-  }, [editor, anchorPath, version]);
+  }, [place]);
+
+  // And as the document changes: measured in the next frame, before it is painted, so that an
+  // answer streaming into the document does not wait for a layout of the page at every piece.
+  const version = useEditorVersion();
+  useLayoutEffect(() => {
+    const frame = requestAnimationFrame(place);
+    return () => cancelAnimationFrame(frame);
+  }, [place, anchorPath, version]);
 
   const shown = box !== null;
   useEffect(() => {
@@ -127,7 +154,7 @@ function OpenMenu({ editor }: { editor: SlateEditor }) {
   const answer = messages.at(-1)?.role === 'assistant' ? messages.at(-1)!.content : '';
   const showPreview = mode === 'chat' && state !== 'default' && answer !== '';
   const style: CSSProperties = box
-    ? { position: 'fixed', top: box.bottom + GAP, left: box.left, width: box.width, zIndex: 50 }
+    ? { position: 'fixed', top: box.top, left: box.left, width: box.width, zIndex: 50 }
     : { display: 'none' };
 
   return createPortal(
