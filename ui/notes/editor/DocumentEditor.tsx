@@ -19,6 +19,14 @@ export interface DocumentEditorProps {
 }
 
 /**
+ * Top-level blocks are drawn in groups of this many, each group laid out and painted only near
+ * the view (`content-visibility: auto`), and a change re-renders only its own group. A screen
+ * holds a few dozen blocks: small groups keep a long document's opening and typing close to a
+ * short one's.
+ */
+const BLOCKS_PER_CHUNK = 32;
+
+/**
  * The block editor of one note document. Its value is the stored form itself; transient pieces
  * (open menus' input nodes, draft comment marks) are left out of what it hands back.
  */
@@ -33,6 +41,7 @@ export default function DocumentEditor({ viewId, value, onChange }: DocumentEdit
       ...editorOptions,
       value: openedValue(value),
       autoSelect: 'start',
+      chunking: { chunkSize: BLOCKS_PER_CHUNK },
     },
     [viewId],
   );
