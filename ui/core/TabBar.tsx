@@ -35,7 +35,12 @@ export default function TabBar() {
     const el = row.current;
     if (el) setOverflowing(el.scrollWidth > el.clientWidth);
   }, []);
-  useLayoutEffect(measure, [tabs, collapsed, measure]);
+  // Measured when what the row shows changes, not at each edit of a tab's content: a measure
+  // lays the page out, the open document included, inside every keystroke.
+  const shown = tabs
+    .map((t) => `${String(t.id)}\u0000${t.title}\u0000${t.model_type ?? ''}`)
+    .join('\u0001');
+  useLayoutEffect(measure, [shown, collapsed, measure]);
   useEffect(() => {
     window.addEventListener('resize', measure);
     return () => window.removeEventListener('resize', measure);
