@@ -13,7 +13,8 @@ import { startService } from '../tests/e2e/support/service';
 
 // Figures for the chat page under a large history and a long conversation, each beside a
 // small baseline measured in the same run. Times are taken inside the page, from the click to
-// the first animation frame after the rows are in the document.
+// the first animation frame after the conversation is shown: its messages are in the list and
+// the last one is in view.
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const CONVERSATIONS = 5000;
@@ -99,7 +100,15 @@ async function conversationTimes(
       await timeClick(
         page,
         `[data-list-type="private"][title="${target.title}"]`,
-        `document.querySelector('[data-testid="message-area"]')?.dataset.chatId === '${target.id}' && document.querySelectorAll('.message-row').length === ${target.rows}`,
+        `(() => {
+          const area = document.querySelector('[data-testid="message-area"]');
+          if (area?.dataset.chatId !== '${target.id}' || area.dataset.messages !== '${target.rows}') return false;
+          if (${target.rows} === 0) return true;
+          const rows = area.querySelectorAll('.message-row');
+          const last = rows[rows.length - 1]?.getBoundingClientRect();
+          const box = area.getBoundingClientRect();
+          return last !== undefined && last.top < box.bottom && last.bottom > box.top;
+        })()`,
       ),
     );
   }

@@ -98,7 +98,8 @@ TEST(ElasticPool, AbandonDropsTheQueuedAndWaitsForNone) {
       });
     }
     ASSERT_TRUE(gate->wait_for_waiting(2));
-    auto counted = std::make_shared<Counted>(Counted{dropped});
+    auto counted = std::make_shared<Counted>();
+    counted->count = dropped;
     pool.enqueue([ran, counted] { ++*ran; });
     counted.reset();
     pool.abandon();

@@ -1,8 +1,9 @@
-import { screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderWithProviders } from '../../test/renderWithProviders';
-import type { MessageRecord } from '../chatSlice';
+import { addMessage, type MessageRecord } from '../chatSlice';
+import { setKeyword } from '../../core/searchSlice';
 import { chatPreload } from '../testing/chatState';
 import { deferred } from '../../test/deferred';
 import { fakeWrapperService } from '../../test/fakeService';
@@ -178,16 +179,193 @@ describe('work on messages near the view', () => {
     expect(code('m0').querySelector('.hljs-keyword')?.textContent).toBe('def');
     expect(code('m39').innerHTML).toBe(before);
   });
+});
 
-  it('lets the browser skip drawing far rows but never the last ones', () => {
-    const messages = Array.from({ length: 40 }, (_, i) => answer(`m${i}`));
+/**
+ * A message area 600 px high in which every drawn row is 120 px high and every gap as high as
+ * its style says: enough layout for the windowing to work on in a document without layout.
+ */
+function fakeLayout() {
+  const isArea = (element: Element) => element.classList.contains('message-area');
+  const contentHeight = (area: Element) => {
+    let height = 0;
+    for (const child of area.firstElementChild?.children ?? []) {
+      height += child.hasAttribute('data-row-key')
+        ? 120
+        : parseFloat((child as HTMLElement).style.height);
+    }
+    return height;
+  };
+  const tops = new WeakMap<Element, number>();
+  vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (
+    this: HTMLElement,
+  ) {
+    return isArea(this) ? 600 : 0;
+  });
+  vi.spyOn(Element.prototype, 'scrollHeight', 'get').mockImplementation(function (this: Element) {
+    return isArea(this) ? contentHeight(this) : 0;
+  });
+  vi.spyOn(Element.prototype, 'scrollTop', 'get').mockImplementation(function (this: Element) {
+    return tops.get(this) ?? 0;
+  });
+  vi.spyOn(Element.prototype, 'scrollTop', 'set').mockImplementation(function (
+    this: Element,
+    top: number,
+  ) {
+    tops.set(this, Math.max(0, Math.min(top, contentHeight(this) - 600)));
+  });
+  // The list moves up as the area scrolls; everything else stays at the origin.
+  vi.spyOn(Element.prototype, 'getBoundingClientRect').mockImplementation(function (this: Element) {
+    const parent = this.parentElement;
+    const top = parent && isArea(parent) ? -(tops.get(parent) ?? 0) : 0;
+    return new DOMRect(0, top, 0, 0);
+  });
+  const revealed: Element[] = [];
+  // Puts the row in the middle of the area, as the browser would.
+  Element.prototype.scrollIntoView = function (this: Element) {
+    revealed.push(this);
+    let top = 0;
+    for (let before = this.previousElementSibling; before; before = before.previousElementSibling)
+      top += before.hasAttribute('data-row-key')
+        ? 120
+        : parseFloat((before as HTMLElement).style.height);
+    const area = this.closest('.message-area') as HTMLElement;
+    area.scrollTop = top + 60 - 300;
+  };
+  return { revealed };
+}
+
+describe('a long conversation', () => {
+  afterEach(() => {
+    delete (Element.prototype as Partial<Element>).scrollIntoView;
+  });
+
+  const many = (count: number, html = (i: number) => `<p>answer m${i}</p>`) =>
+    Array.from({ length: count }, (_, i) => answer(`m${i}`, { message_html: html(i) }));
+  const drawnIds = () =>
+    Array.from(document.querySelectorAll('.message-row')).map((row) =>
+      row.getAttribute('data-message-id'),
+    );
+  const area = () => screen.getByTestId('message-area');
+  const scrollTo = (top: number) => {
+    area().scrollTop = top;
+    fireEvent.scroll(area());
+  };
+
+  it('opens at its end, draws only what is near and keeps the rest as space of its height', () => {
+    fakeLayout();
     renderWithProviders(<MessageList />, {
+      preloadedState: chatPreload({ activeChatId: 1, messages: many(200) }),
+    });
+    const ids = drawnIds();
+    expect(ids.length).toBeLessThan(30);
+    expect(ids[ids.length - 1]).toBe('m199');
+    expect(ids).not.toContain('m0');
+    expect(area().scrollTop).toBe(200 * 120 - 600);
+    expect(area().scrollHeight).toBe(200 * 120);
+    expect(area().dataset.messages).toBe('200');
+  });
+
+  it('draws the first messages when scrolled to the top, the last one still, and in order', () => {
+    fakeLayout();
+    renderWithProviders(<MessageList />, {
+      preloadedState: chatPreload({ activeChatId: 1, messages: many(200) }),
+    });
+    act(() => scrollTo(0));
+    const ids = drawnIds();
+    expect(ids.slice(0, 5)).toEqual(['m0', 'm1', 'm2', 'm3', 'm4']);
+    expect(ids[ids.length - 1]).toBe('m199');
+    expect(ids).not.toContain('m100');
+    expect(area().scrollHeight).toBe(200 * 120);
+    // Each answer text once: rows are not drawn twice.
+    expect(new Set(ids).size).toBe(ids.length);
+  });
+
+  it('keeps a focused message drawn while it is scrolled far away, until it loses the focus', () => {
+    fakeLayout();
+    renderWithProviders(<MessageList />, {
+      preloadedState: chatPreload({ activeChatId: 1, messages: many(200) }),
+    });
+    const row = document.querySelector<HTMLElement>('[data-message-id="m195"]')!;
+    act(() => row.focus());
+    act(() => scrollTo(0));
+    expect(drawnIds()).toContain('m195');
+    expect(document.activeElement).toBe(row);
+    act(() => row.blur());
+    act(() => scrollTo(120));
+    expect(drawnIds()).not.toContain('m195');
+  });
+
+  it('keeps the messages a selection runs through drawn', () => {
+    fakeLayout();
+    renderWithProviders(<MessageList />, {
+      preloadedState: chatPreload({ activeChatId: 1, messages: many(200) }),
+    });
+    act(() => scrollTo(0));
+    const range = document.createRange();
+    range.setStart(screen.getByText('answer m1').firstChild!, 2);
+    range.setEnd(screen.getByText('answer m3').firstChild!, 3);
+    act(() => {
+      document.getSelection()!.removeAllRanges();
+      document.getSelection()!.addRange(range);
+      document.dispatchEvent(new Event('selectionchange'));
+    });
+    act(() => scrollTo(200 * 120));
+    expect(drawnIds().slice(0, 3)).toEqual(['m1', 'm2', 'm3']);
+    act(() => {
+      document.getSelection()!.removeAllRanges();
+      document.dispatchEvent(new Event('selectionchange'));
+    });
+    expect(drawnIds()).not.toContain('m1');
+  });
+
+  it('opens at the best search hit of the conversation, once per search', () => {
+    const { revealed } = fakeLayout();
+    const { store } = renderWithProviders(<MessageList />, {
+      preloadedState: chatPreload({
+        activeChatId: 1,
+        messages: many(200),
+        highlightedMessageIds: { '1': ['m7', 'm150'], '2': ['m3'] },
+      }),
+    });
+    expect(
+      revealed.map((row) => row.querySelector('.message-row')?.getAttribute('data-message-id')),
+    ).toEqual(['m7']);
+    expect(
+      document.querySelector('[data-message-id="m7"] [data-search-hit="true"]'),
+    ).not.toBeNull();
+    // A new message in the same conversation shows the end again, not the hit.
+    act(() => {
+      store.dispatch(addMessage(answer('m200')));
+    });
+    expect(revealed).toHaveLength(1);
+    expect(area().scrollTop).toBe(201 * 120 - 600);
+  });
+
+  it("brings the find's nearest match into view when none is in view, and only then", () => {
+    const { revealed } = fakeLayout();
+    const messages = many(200, (i) =>
+      i === 12 || i === 40
+        ? `<p>the <b>Needle</b> ${i}</p>`
+        : i === 197
+          ? '<p>needle here</p>'
+          : `<p>answer m${i}</p>`,
+    );
+    const { store } = renderWithProviders(<MessageList />, {
       preloadedState: chatPreload({ activeChatId: 1, messages }),
     });
-    const rows = Array.from(document.querySelectorAll<HTMLElement>('.message-row'));
-    const skippable = rows.map((row) => row.style.getPropertyValue('content-visibility'));
-    expect(skippable.slice(0, 10).every((v) => v === 'auto')).toBe(true);
-    expect(skippable.slice(-30).every((v) => v === '')).toBe(true);
-    expect(rows.every((row) => row.textContent.startsWith('answer'))).toBe(true);
+    act(() => {
+      store.dispatch(setKeyword('needle'));
+    });
+    expect(revealed).toHaveLength(0);
+    act(() => scrollTo(100 * 120));
+    act(() => {
+      store.dispatch(setKeyword('NEEDLE'));
+    });
+    const shown = revealed.map((row) =>
+      row.querySelector('.message-row')?.getAttribute('data-message-id'),
+    );
+    expect(shown).toEqual(['m40']);
+    expect(screen.getByText('Needle', { selector: 'span' })).toBeInTheDocument();
   });
 });

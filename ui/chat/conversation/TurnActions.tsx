@@ -46,7 +46,7 @@ export function AnswerActions({
   busy: boolean;
 }) {
   return (
-    <div className="answer-actions -mt-1 mb-2 ml-3 flex gap-1" data-testid="answer-actions">
+    <div className="answer-actions mb-1 ml-3 flex gap-1" data-testid="answer-actions">
       <CopyAnswerButton message={message} />
       <SaveToNoteButton answerHtml={message.message_html ?? ''} className={ACTION} />
       {onRegenerate && (
@@ -67,7 +67,7 @@ export function AnswerActions({
 /** Under the last question: take it back into the composer to change and send it again. */
 export function QuestionActions({ onEdit }: { onEdit: () => void }) {
   return (
-    <div className="question-actions -mt-1 mb-2 flex justify-end" data-testid="question-actions">
+    <div className="question-actions mb-1 flex justify-end" data-testid="question-actions">
       <button
         type="button"
         className={ACTION}
