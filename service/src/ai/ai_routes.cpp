@@ -53,8 +53,10 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
     return answer_copilot({*models, vendor_completion(access(call)), log}, call);
   });
 
-  router.post("/api/vip/ai/query", [store, models, access, &log](const Call& call) {
-    const SearchServices services{*store, *models, vendor_embeddings(access(call)), log};
+  router.post("/api/vip/ai/query", [store, models, access, &log,
+                                    documents = context.stores.document_index](const Call& call) {
+    const SearchServices services{*store, *models, vendor_embeddings(access(call)), log,
+                                  documents.get()};
     return answer_query(services, call);
   });
 }

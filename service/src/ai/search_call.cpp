@@ -8,6 +8,7 @@
 #include "ai/search_scoring.hpp"
 #include "ai/utf8_text.hpp"
 #include "core/fields.hpp"
+#include "documents/document_search.hpp"
 
 namespace tessaro::service::ai {
 namespace {
@@ -117,7 +118,17 @@ Reply answer_query(const SearchServices& services, const Call& call) {
     list.push_back({{"score", match.score},
                     {"metadata", {{"chat_id", match.chat_id}, {"message_id", match.message_id}}}});
   }
-  return Reply::ok({{"Result", {{"matches", std::move(list)}}}});
+  json document_list = json::array();
+  if (!keyword.empty() && services.documents != nullptr) {
+    for (const auto& match : documents::document_matches(*services.documents, services.log,
+                                                         call.user(), keyword, kMaxMatches)) {
+      document_list.push_back(
+          {{"score", match.score},
+           {"metadata", {{"view_id", match.document_id}, {"name", match.name}}}});
+    }
+  }
+  return Reply::ok(
+      {{"Result", {{"matches", std::move(list)}, {"document_matches", std::move(document_list)}}}});
 }
 
 }  // namespace tessaro::service::ai

@@ -2,7 +2,9 @@
 
 // The search call (`/api/vip/ai/query`): scored matches over the user's own messages. By text
 // through the trigram index, or by meaning through the vendor's embeddings when the user has a
-// model of type "embedding".
+// model of type "embedding". The user's documents are found by their text as well, always
+// offline, and answered in a list of their own beside the messages' (`document_matches`), so a
+// client that reads only `matches` sees what it always did.
 
 #include <functional>
 #include <variant>
@@ -15,6 +17,7 @@
 #include "core/call.hpp"
 #include "core/log.hpp"
 #include "core/reply.hpp"
+#include "documents/document_index.hpp"
 
 namespace tessaro::service::ai {
 
@@ -28,6 +31,7 @@ struct SearchServices {
   ModelDirectory& models;
   EmbedFunction embed;
   Logger& log;
+  documents::DocumentIndex* documents = nullptr;  // none: conversations only
 };
 
 struct SearchMatch {

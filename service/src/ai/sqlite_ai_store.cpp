@@ -1,32 +1,13 @@
 #include <sodium.h>
 
 #include "ai/ai_store.hpp"
+#include "ai/search_patterns.hpp"
 #include "ai/utf8_text.hpp"
 
 namespace tessaro::service::ai {
 namespace {
 
 using storage::Transaction;
-
-// A term as one FTS5 phrase: quoted, inner quotes doubled, so no query syntax gets through.
-std::string fts_phrase(const std::string& term) {
-  std::string phrase = "\"";
-  for (char c : term) {
-    phrase += c;
-    if (c == '"') phrase += '"';
-  }
-  return phrase + "\"";
-}
-
-// A term as a LIKE pattern that matches it literally anywhere.
-std::string like_pattern(const std::string& term) {
-  std::string pattern = "%";
-  for (char c : term) {
-    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-    pattern += c;
-  }
-  return pattern + "%";
-}
 
 // Vectors are kept as hex text of their float32 bytes: the storage layer binds text only.
 std::string hex_of(const std::vector<float>& vector) {

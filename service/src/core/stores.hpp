@@ -11,8 +11,9 @@ namespace conversations {
 class ConversationStore;
 }
 namespace documents {
+class DocumentIndex;
 class DocumentStore;
-}
+}  // namespace documents
 namespace models {
 class ModelStore;
 class ModelTypeStore;
@@ -30,6 +31,8 @@ struct Stores {
   std::shared_ptr<account::AccountStore> accounts;
   std::shared_ptr<conversations::ConversationStore> conversations;
   std::shared_ptr<documents::DocumentStore> documents;
+  // May be empty on an engine without one: the search then finds conversations only.
+  std::shared_ptr<documents::DocumentIndex> document_index;
   std::shared_ptr<models::ModelStore> models;
   std::shared_ptr<models::ModelTypeStore> model_types;
   std::shared_ptr<models::ProviderStore> providers;

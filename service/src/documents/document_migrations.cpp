@@ -36,6 +36,38 @@ ALTER TABLE documents DROP COLUMN content;
       {"documents-3-content-received", R"sql(
 ALTER TABLE document_contents ADD COLUMN received_us INTEGER NOT NULL DEFAULT 0;
 )sql"},
+      // The text index that the message search also searches. Every content the store keeps is
+      // queued for it by trigger, so the store's save needs no change; the save's own text is
+      // indexed after it, and whatever stays queued (all contents stored before this step) is
+      // indexed by its owner's next search. Names are indexed as they change.
+      {"documents-4-search", R"sql(
+CREATE VIRTUAL TABLE document_search USING fts5(
+  name, body, user_id UNINDEXED, tokenize = 'trigram');
+INSERT INTO document_search(rowid, name, body, user_id) SELECT id, name, '', user_id FROM documents;
+CREATE TABLE document_search_queue (
+  document_id INTEGER PRIMARY KEY REFERENCES documents(id) ON DELETE CASCADE,
+  received_us INTEGER NOT NULL
+);
+INSERT INTO document_search_queue(document_id, received_us)
+  SELECT document_id, received_us FROM document_contents;
+CREATE TRIGGER document_search_created AFTER INSERT ON documents BEGIN
+  INSERT INTO document_search(rowid, name, body, user_id) VALUES (new.id, new.name, '', new.user_id);
+END;
+CREATE TRIGGER document_search_renamed AFTER UPDATE OF name ON documents BEGIN
+  UPDATE document_search SET name = new.name WHERE rowid = new.id;
+END;
+CREATE TRIGGER document_search_deleted AFTER DELETE ON documents BEGIN
+  DELETE FROM document_search WHERE rowid = old.id;
+END;
+CREATE TRIGGER document_search_stored AFTER INSERT ON document_contents BEGIN
+  INSERT OR REPLACE INTO document_search_queue(document_id, received_us)
+    VALUES (new.document_id, new.received_us);
+END;
+CREATE TRIGGER document_search_replaced AFTER UPDATE OF content ON document_contents BEGIN
+  INSERT OR REPLACE INTO document_search_queue(document_id, received_us)
+    VALUES (new.document_id, new.received_us);
+END;
+)sql"},
   };
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/fields.hpp"
+#include "documents/document_search.hpp"
 #include "documents/document_store.hpp"
 #include "documents/raw_member.hpp"
 #include "records/flag_field.hpp"
@@ -159,7 +160,13 @@ void register_document_routes(Router& router, const ServiceContext& context) {
   route("delete_view", remove);
   route("rename_view", rename);
   route("set_favorite", set_favorite);
-  route("update_document_content", save);
+  // The search's text index follows each stored save, after it and apart from it.
+  router.post("/api/vip/lumo_note/update_document_content",
+              [store, index = context.stores.document_index, &log = context.log](const Call& call) {
+                Reply reply = save(store, call);
+                if (index && reply.status == 200) index_saved_call(*index, log, call);
+                return reply;
+              });
 }
 
 }  // namespace tessaro::service::documents
