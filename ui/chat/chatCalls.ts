@@ -44,13 +44,13 @@ export interface ChatRequest {
 
 export type CallOutcome<T> = { ok: true; value: T } | { ok: false; text: string };
 
-export interface SearchMatch {
+interface SearchMatch {
   score: number;
   metadata: { chat_id: ChatId; message_id: string | number; [field: string]: unknown };
 }
 
 /** A document found by its text; the service lists these apart from the messages' matches. */
-export interface DocumentMatch {
+interface DocumentMatch {
   score: number;
   metadata: { view_id: number; name: string; [field: string]: unknown };
 }
