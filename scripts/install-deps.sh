@@ -9,6 +9,7 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libnotify-dev
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev libpoppler-cpp-dev
+  libpq-dev postgresql
   libgtest-dev libgmock-dev
   webkit2gtk-driver xvfb xauth openbox wmctrl chromium fonts-noto-cjk
   desktop-file-utils

@@ -7,6 +7,7 @@ target_sources(tessaro_service_core PRIVATE
   src/account/profile_rules.cpp
   src/account/signin_limits.cpp
   src/account/signin_routes.cpp
+  src/account/postgres_account_store.cpp
   src/account/sms_code.cpp
   src/account/sqlite_account_store.cpp
 )

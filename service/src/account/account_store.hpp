@@ -9,6 +9,10 @@
 #include "account/sms_code.hpp"
 #include "storage/database.hpp"
 
+namespace tessaro::service::storage::postgres {
+class Database;
+}
+
 namespace tessaro::service::account {
 
 struct UserProfile {
@@ -88,5 +92,7 @@ class AccountStore {
 
 std::unique_ptr<AccountStore> make_sqlite_account_store(storage::Database& database,
                                                         const SigninLimits& limits = {});
+std::unique_ptr<AccountStore> make_postgres_account_store(storage::postgres::Database& database,
+                                                          const SigninLimits& limits = {});
 
 }  // namespace tessaro::service::account

@@ -1,5 +1,7 @@
 #include "account/profile_rules.hpp"
 
+#include <algorithm>
+
 #include "records/text_rules.hpp"
 
 namespace tessaro::service::account {
@@ -73,6 +75,10 @@ std::optional<std::string> avatar_problem(std::string_view avatar) {
   }
   if (!is_base64(avatar)) return "头像必须是图片数据";
   return std::nullopt;
+}
+
+std::string default_name(std::string_view phone) {
+  return "用户" + std::string(phone.substr(phone.size() - std::min<size_t>(4, phone.size())));
 }
 
 }  // namespace tessaro::service::account

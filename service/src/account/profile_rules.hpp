@@ -12,4 +12,8 @@ std::optional<std::string> email_problem(std::string_view email);  // empty clea
 // Empty removes the picture; at most 4 MB of data URL or base64 text.
 std::optional<std::string> avatar_problem(std::string_view avatar);
 
+// A new account's readable name, from the number's last digits; the nickname stays empty until
+// the user picks one.
+std::string default_name(std::string_view phone);
+
 }  // namespace tessaro::service::account

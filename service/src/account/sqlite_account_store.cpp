@@ -2,6 +2,7 @@
 #include <string>
 
 #include "account/account_store.hpp"
+#include "account/profile_rules.hpp"
 #include "account/session_token.hpp"
 
 namespace tessaro::service::account {
@@ -52,12 +53,6 @@ Judged judge_limits(Transaction& tx, const std::vector<LimitRule>& rules, int64_
     if (rule.counts_attempt && rule.max > 0) count_event(tx, rule.scope, rule.subject, now);
   }
   return {};
-}
-
-// New accounts get a readable name from the number's last digits; the nickname stays empty
-// until the user picks one.
-std::string default_name(const std::string& phone) {
-  return "用户" + phone.substr(phone.size() - 4);
 }
 
 class SqliteAccountStore final : public AccountStore {

@@ -13,10 +13,12 @@
 #include "core/body_json.hpp"
 #include "core/context.hpp"
 #include "core/family.hpp"
+#include "core/postgres_stores.hpp"
 #include "core/reply.hpp"
 #include "core/router.hpp"
 #include "core/sqlite_stores.hpp"
 #include "core/transport_status.hpp"
+#include "models/postgres_model_stores.hpp"
 #include "models/sealed_values.hpp"
 #include "tessaro/service/api_path.hpp"
 #include "tessaro/service/core.hpp"
@@ -59,6 +61,8 @@ void create_data_folder(const std::filesystem::path& folder) {
 constexpr const char* kNotWritable =
     "数据文件夹不可写，更改未能保存，请检查数据文件夹的权限和磁盘后重试";
 
+constexpr const char* kDatabaseUnavailable = "数据库暂时无法连接，请稍后重试";
+
 std::string megabytes(size_t bytes) {
   const size_t mb = bytes / (1024 * 1024);
   return mb > 0 ? std::to_string(mb) + " MB" : std::to_string(bytes / 1024) + " KB";
@@ -70,20 +74,15 @@ class ServiceImpl final : public Service {
     if (m_config.data_dir.empty()) throw std::runtime_error("no data folder given");
     create_data_folder(m_config.data_dir);
     m_log = std::make_unique<Logger>(m_config.data_dir / "service.log", m_config.log_to_stderr);
-    try {
-      m_database = storage::Database::open(m_config.data_dir / "tessaro.db");
-    } catch (const storage::StorageError& failure) {
-      throw std::runtime_error(failure.what());
-    }
     const auto families = all_families();
     std::vector<storage::Migration> migrations;
     for (const Family& family : families) {
       migrations.insert(migrations.end(), family.migrations.begin(), family.migrations.end());
     }
-    try {
-      for (const auto& id : m_database->migrate(migrations)) m_log->info("migrated " + id);
-    } catch (const storage::StorageError& failure) {
-      throw std::runtime_error(std::string("database migration failed: ") + failure.what());
+    if (m_config.database.empty()) {
+      open_sqlite(migrations);
+    } else {
+      open_postgres(families, migrations);
     }
     m_secrets = std::make_unique<Secrets>(load_key());
     if (!m_config.code_sender) {
@@ -95,7 +94,8 @@ class ServiceImpl final : public Service {
     }
     m_now = m_config.now ? m_config.now : [] { return std::chrono::system_clock::now(); };
     // The one place the storage engine is chosen: every family gets these stores.
-    m_stores = make_sqlite_stores(*m_database, m_config, *m_secrets);
+    m_stores = m_database ? make_sqlite_stores(*m_database, m_config, *m_secrets)
+                          : make_postgres_stores(*m_postgres, m_config, *m_secrets);
     m_context = std::make_unique<ServiceContext>(
         ServiceContext{m_config, m_stores, *m_log, *m_secrets, *m_sender, m_now,
                        std::make_shared<ai::VendorGate>(ai::VendorCallLimits{
@@ -148,7 +148,9 @@ class ServiceImpl final : public Service {
       } catch (const std::exception& failure) {
         // A store fault is not an expired sign-in: answering 401 would sign the user out.
         m_log->error(std::string("session lookup failed: ") + failure.what());
-        return finish(Reply::fail(500, "服务器内部错误，请稍后重试"));
+        const bool unreachable = dynamic_cast<const storage::postgres::Unavailable*>(&failure);
+        return finish(
+            Reply::fail(500, unreachable ? kDatabaseUnavailable : "服务器内部错误，请稍后重试"));
       }
       if (!user) return finish(Reply::fail(401, "登录已过期，请重新登录"));
     }
@@ -165,6 +167,9 @@ class ServiceImpl final : public Service {
     const Call call{request, body, user, now};
     try {
       return answer(route->handler(call));
+    } catch (const storage::postgres::Unavailable& failure) {
+      m_log->error(request.path + " failed: " + failure.what());
+      return answer(Reply::fail(500, kDatabaseUnavailable));
     } catch (const storage::NotWritable& failure) {
       // Said plainly: only whoever runs the service can fix it, and it is not the request.
       m_log->error(request.path + " 失败：数据文件夹不可写（" + failure.what() + "）");
@@ -177,12 +182,45 @@ class ServiceImpl final : public Service {
     return answer(Reply::fail(500, "服务器内部错误，请稍后重试"));
   }
 
+  void open_sqlite(const std::vector<storage::Migration>& migrations) {
+    try {
+      m_database = storage::Database::open(m_config.data_dir / "tessaro.db");
+    } catch (const storage::StorageError& failure) {
+      throw std::runtime_error(failure.what());
+    }
+    try {
+      for (const auto& id : m_database->migrate(migrations)) m_log->info("migrated " + id);
+    } catch (const storage::StorageError& failure) {
+      throw std::runtime_error(std::string("database migration failed: ") + failure.what());
+    }
+  }
+
+  // Refused before connecting when a family cannot keep its records there yet: a service that
+  // half works would lose what those families are given.
+  void open_postgres(const std::vector<Family>& families,
+                     const std::vector<storage::Migration>& migrations) {
+    if (const auto missing = families_without_postgres(families); !missing.empty()) {
+      std::string names;
+      for (const auto& name : missing) names += (names.empty() ? "" : ", ") + name;
+      throw std::runtime_error("PostgreSQL cannot hold these parts of the service yet: " + names +
+                               " (run without --database to keep them in SQLite)");
+    }
+    try {
+      m_postgres = storage::postgres::Database::connect(m_config.database);
+      for (const auto& id : m_postgres->migrate(migrations)) m_log->info("migrated " + id);
+    } catch (const storage::StorageError& failure) {
+      throw std::runtime_error(failure.what());
+    }
+    m_log->info("records in PostgreSQL");
+  }
+
   // The key file's key. A missing or different key file is never replaced while the database
   // holds values sealed with the old key: they would be lost for good.
   Secrets load_key() {
     const auto file = Secrets::key_file(m_config.data_dir);
     auto key = Secrets::load(m_config.data_dir);
-    if (auto problem = models::sealed_values_problem(*m_database, key, file)) {
+    if (auto problem = m_database ? models::sealed_values_problem(*m_database, key, file)
+                                  : models::sealed_values_problem(*m_postgres, key, file)) {
       m_log->error("cannot start: " + *problem);
       throw std::runtime_error(*problem);
     }
@@ -201,7 +239,8 @@ class ServiceImpl final : public Service {
   Config m_config;
   std::unique_ptr<Logger> m_log;
   std::unique_ptr<Secrets> m_secrets;
-  std::unique_ptr<storage::Database> m_database;
+  std::unique_ptr<storage::Database> m_database;  // one of these two holds the records
+  std::unique_ptr<storage::postgres::Database> m_postgres;
   Stores m_stores;
   std::shared_ptr<CodeSender> m_sender;
   std::function<TimePoint()> m_now;

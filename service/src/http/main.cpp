@@ -4,11 +4,13 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
 
 #include "http/http_server.hpp"
+#include "storage/postgres_database.hpp"
 #include "tessaro/service/core.hpp"
 
 namespace {
@@ -17,6 +19,8 @@ constexpr const char* kUsage =
     "usage: tessaro-service --listen HOST:PORT --data DIR [--ui DIR] [--allow-origin ORIGIN]...\n"
     "  --listen        address to serve on; port 0 picks a free port (default 127.0.0.1:8080)\n"
     "  --data          folder for the database, the key file and the log\n"
+    "  --database      a PostgreSQL address (postgresql://user@host/db) shared by several\n"
+    "                  processes; default $TESSARO_DATABASE_URL, else SQLite in --data\n"
     "  --ui            a built interface folder (dist/) to serve beside the API\n"
     "  --allow-origin  a page origin allowed to call the API (loopback pages always are)\n"
     "  --max-body-mb   largest request body accepted (default 64)\n"
@@ -27,6 +31,7 @@ struct Arguments {
   std::string host = "127.0.0.1";
   int port = 8080;
   std::string data;
+  std::string database;
   std::optional<std::string> ui;
   std::vector<std::string> origins;
   size_t max_body_mb = 64;
@@ -73,6 +78,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
       }
     } else if (flag == "--data") {
       args.data = value;
+    } else if (flag == "--database") {
+      args.database = value;
     } else if (flag == "--ui") {
       args.ui = value;
     } else if (flag == "--allow-origin") {
@@ -91,6 +98,16 @@ std::optional<Arguments> parse(int argc, char** argv) {
   }
   if (args.data.empty()) {
     std::cerr << "--data is required\n";
+    return std::nullopt;
+  }
+  if (args.database.empty()) {
+    if (const char* from_environment = std::getenv("TESSARO_DATABASE_URL")) {
+      args.database = from_environment;
+    }
+  }
+  if (!args.database.empty() &&
+      !tessaro::service::storage::postgres::is_postgres_address(args.database)) {
+    std::cerr << "bad --database: expected postgresql://user@host/database\n";
     return std::nullopt;
   }
   return args;
@@ -121,6 +138,7 @@ int main(int argc, char** argv) {
   using namespace tessaro::service;
   Config config;
   config.data_dir = args->data;
+  config.database = args->database;
   config.max_body_bytes = args->max_body_mb * 1024 * 1024;
   config.allow_private_vendors = args->allow_private_vendors;
   std::unique_ptr<Service> service;

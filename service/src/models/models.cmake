@@ -7,6 +7,8 @@ target_sources(tessaro_service_core PRIVATE
   src/models/models_migrations.cpp
   src/models/models_routes.cpp
   src/models/provider_check_routes.cpp
+  src/models/postgres_model_store.cpp
+  src/models/postgres_provider_store.cpp
   src/models/provider_routes.cpp
   src/models/sealed_values.cpp
   src/models/secret_box.cpp

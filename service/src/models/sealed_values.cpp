@@ -27,7 +27,12 @@ std::vector<std::string> sample_sealed(storage::Database& database) {
 std::optional<std::string> sealed_values_problem(storage::Database& database,
                                                  const std::optional<Secrets>& key,
                                                  const std::filesystem::path& key_file) {
-  const auto sealed = sample_sealed(database);
+  return sealed_values_verdict(sample_sealed(database), key, key_file);
+}
+
+std::optional<std::string> sealed_values_verdict(const std::vector<std::string>& sealed,
+                                                 const std::optional<Secrets>& key,
+                                                 const std::filesystem::path& key_file) {
   if (sealed.empty()) return std::nullopt;
   if (!key) {
     return "the key file " + key_file.string() +

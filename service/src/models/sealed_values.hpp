@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/secrets.hpp"
 #include "storage/database.hpp"
@@ -15,6 +16,11 @@ namespace tessaro::service::models {
 // Why the service must not start with `key` (nullopt: the key file is missing), or nullopt when
 // it may: no sealed value is stored, or the key opens those it tries.
 std::optional<std::string> sealed_values_problem(storage::Database& database,
+                                                 const std::optional<Secrets>& key,
+                                                 const std::filesystem::path& key_file);
+
+// The same verdict on a few sealed values already read from the database (empty: none stored).
+std::optional<std::string> sealed_values_verdict(const std::vector<std::string>& sealed,
                                                  const std::optional<Secrets>& key,
                                                  const std::filesystem::path& key_file);
 

@@ -101,9 +101,12 @@ class Transaction {
   Connection& m_connection;
 };
 
+// One schema step of a family, in each engine's dialect. A step without PostgreSQL text means
+// its family does not run on PostgreSQL yet.
 struct Migration {
-  std::string id;   // unique and never changed once shipped, e.g. "account-1-users"
-  std::string sql;  // one or more statements
+  std::string id;            // unique and never changed once shipped, e.g. "account-1-users"
+  std::string sql;           // SQLite: one or more statements
+  std::string postgres_sql;  // PostgreSQL: the same change, one or more statements
 };
 
 class Database {

@@ -65,7 +65,10 @@ struct SigninLimits {
 };
 
 struct Config {
-  std::filesystem::path data_dir;            // database, key file and log live here
+  std::filesystem::path data_dir;  // database, key file and log live here
+  // A PostgreSQL address (postgresql://user@host/db) shared by every process serving it; empty
+  // keeps the records in SQLite in data_dir. The key file and the log stay in data_dir.
+  std::string database;
   size_t max_body_bytes = 64 * 1024 * 1024;  // documents carry images as data URLs
   std::shared_ptr<CodeSender> code_sender;   // null: codes go to the log only
   bool log_codes = false;                    // with a code_sender: write codes to the log as well
@@ -89,8 +92,8 @@ struct Config {
 class Service {
  public:
   virtual ~Service() = default;
-  // Opens (and migrates) the store in config.data_dir. Throws std::runtime_error when the data
-  // folder cannot be used.
+  // Opens (and migrates) the store in config.data_dir, or the database config.database names.
+  // Throws std::runtime_error when the data folder or the database cannot be used.
   static std::unique_ptr<Service> open(Config config);
   // Thread-safe; may block on the store or on an AI vendor, so call it off any UI thread.
   virtual Response handle(const Request& request) = 0;

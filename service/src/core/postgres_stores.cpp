@@ -1,0 +1,43 @@
+#include "core/postgres_stores.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "account/account_store.hpp"
+#include "models/postgres_model_stores.hpp"
+
+namespace tessaro::service {
+namespace {
+
+// The families whose stores make_postgres_stores() makes; a family joins once its store and
+// every schema step of it speak PostgreSQL.
+const std::set<std::string>& families_with_stores() {
+  static const std::set<std::string> names = {"health", "account", "records", "models"};
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> families_without_postgres(const std::vector<Family>& families) {
+  std::vector<std::string> missing;
+  for (const Family& family : families) {
+    const bool schema = std::all_of(
+        family.migrations.begin(), family.migrations.end(),
+        [](const storage::Migration& migration) { return !migration.postgres_sql.empty(); });
+    if (!schema || !families_with_stores().contains(family.name)) missing.push_back(family.name);
+  }
+  return missing;
+}
+
+Stores make_postgres_stores(storage::postgres::Database& database, const Config& config,
+                            const Secrets& secrets) {
+  const models::SecretBox provider_box(secrets.derive("provider"));
+  Stores stores;
+  stores.accounts = account::make_postgres_account_store(database, config.signin_limits);
+  stores.models = models::make_postgres_model_store(database, provider_box);
+  stores.model_types = models::make_postgres_model_type_store(database);
+  stores.providers = models::make_postgres_provider_store(database, provider_box);
+  return stores;
+}
+
+}  // namespace tessaro::service
