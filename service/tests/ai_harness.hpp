@@ -17,6 +17,8 @@
 #include "ai/search_call.hpp"
 #include "ai_fake_vendor.hpp"
 #include "conversations/conversation_migrations.hpp"
+#include "documents/document_migrations.hpp"
+#include "documents/document_store.hpp"
 #include "records/item_ids.hpp"
 #include "service_fixture.hpp"
 
@@ -48,19 +50,22 @@ class AiHarness : public ::testing::Test {
     database = storage::Database::open(m_dir / "t.db");
     std::vector<storage::Migration> all;
     for (const auto& list : {account::account_migrations(), records::item_id_migrations(),
-                             conversations::conversation_migrations(), ai::ai_migrations()}) {
+                             conversations::conversation_migrations(),
+                             documents::document_migrations(), ai::ai_migrations()}) {
       all.insert(all.end(), list.begin(), list.end());
     }
     database->migrate(all);
     log = std::make_unique<Logger>(m_dir / "service.log", false);
     conversations = conversations::make_sqlite_conversation_store(*database);
     store = ai::make_sqlite_ai_store(*database);
+    documents = documents::make_sqlite_document_store(*database);
     alice = add_user("13800000001");
     bob = add_user("13800000002");
     models.routes["gpt-4o-mini"] = route_to(vendor, "vendor-model");
   }
   ~AiHarness() override {
     store.reset();
+    documents.reset();
     conversations.reset();
     database.reset();
     std::error_code ignored;
@@ -99,7 +104,7 @@ class AiHarness : public ::testing::Test {
                             {"chat_id", chat_id}});
   }
   service::Reply call_chat(int64_t user, const nlohmann::json& body) {
-    ai::ChatServices services{*conversations, models, complete, ids(), *log, {}};
+    ai::ChatServices services{*conversations, models, complete, ids(), *log, budget, *documents};
     Request request;
     const Call call{request, body, user, std::chrono::system_clock::now()};
     return ai::answer_chat(services, call);
@@ -128,6 +133,8 @@ class AiHarness : public ::testing::Test {
   std::unique_ptr<Logger> log;
   std::unique_ptr<conversations::ConversationStore> conversations;
   std::unique_ptr<ai::AiStore> store;
+  std::unique_ptr<documents::DocumentStore> documents;
+  ai::ContextBudget budget;
   int64_t alice = 0;
   int64_t bob = 0;
   std::shared_ptr<ai::VendorGate> gate = std::make_shared<ai::VendorGate>(ai::VendorCallLimits{});

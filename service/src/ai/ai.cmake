@@ -21,6 +21,8 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/curl_http_post.cpp
   src/ai/curl_transfer.cpp
   src/ai/data_url.cpp
+  src/ai/document_context.cpp
+  src/ai/document_markdown.cpp
   src/ai/html_text.cpp
   src/ai/limited_child.cpp
   src/ai/line_stream.cpp
@@ -54,6 +56,7 @@ add_executable(service_ai_tests
   tests/ai_chat_call_test.cpp
   tests/ai_chat_stream_contract_test.cpp
   tests/ai_contract_test.cpp
+  tests/ai_document_context_test.cpp
   tests/ai_fake_vendor.cpp
   tests/ai_limits_test.cpp
   tests/ai_markdown_test.cpp

@@ -10,6 +10,7 @@
 #include "ai/model_directory.hpp"
 #include "ai/search_call.hpp"
 #include "conversations/conversation_store.hpp"
+#include "documents/document_store.hpp"
 
 namespace tessaro::service::ai {
 
@@ -25,7 +26,8 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
     return VendorAccess{gate, call.user(), allowed};
   };
 
-  router.post("/api/vip/ai/chats", [conversations, models, access, &log,
+  std::shared_ptr<documents::DocumentStore> documents = context.stores.documents;
+  router.post("/api/vip/ai/chats", [conversations, models, documents, access, &log,
                                     lanes = std::make_shared<AnswerLanes>()](const Call& call) {
     // The conversation view's call names its conversation and asks for one envelope or, with
     // `stream` true, a line stream. The document editor's assistant calls this path without a
@@ -38,7 +40,8 @@ void register_ai_routes(Router& router, const ServiceContext& context) {
       return Reply::fail(400, "缺少对话编号（chat_id）");
     }
     const ChatServices services{*conversations,    *models, vendor_completion(access(call)),
-                                random_code_ids(), log,     ContextBudget{}};
+                                random_code_ids(), log,     ContextBudget{},
+                                *documents};
     if (stream != call.body.end() && stream->is_boolean() && stream->get<bool>()) {
       return answer_chat_stream({services, vendor_chat_streaming(access(call)), lanes}, call);
     }

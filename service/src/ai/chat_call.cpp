@@ -1,5 +1,6 @@
 #include "ai/chat_call.hpp"
 
+#include "ai/document_context.hpp"
 #include "ai/reasoning_split.hpp"
 #include "ai/title_proposal.hpp"
 #include "ai/user_turn.hpp"
@@ -112,6 +113,12 @@ std::variant<ChatTurn, Reply> begin_chat_turn(const ChatServices& services, cons
   if (auto* problem = std::get_if<std::string>(&read)) return Reply::fail(400, *problem);
   const UserTurn user_turn = std::move(std::get<UserTurn>(read));
 
+  // Attached notes are read before anything is stored: a question about a note that is gone
+  // is refused whole rather than answered without it.
+  auto attached = read_attached_documents(services.documents, turn.user, user_turn.document_ids);
+  if (auto* problem = std::get_if<std::string>(&attached)) return Reply::fail(404, *problem);
+  const auto& documents = std::get<std::vector<AttachedDocument>>(attached);
+
   // Context is read before the new message is stored, so it never holds it twice.
   const auto stored =
       services.conversations.messages(turn.user, chat_id, services.budget.max_messages);
@@ -127,7 +134,9 @@ std::variant<ChatTurn, Reply> begin_chat_turn(const ChatServices& services, cons
   conversations::NewMessage question;
   question.role = "user";
   question.html = user_turn_html(user_turn);
-  question.content = user_turn.parts.dump();
+  nlohmann::json stored_parts = user_turn.parts;
+  for (const auto& document : documents) stored_parts.push_back(attached_document_part(document));
+  question.content = stored_parts.dump();
   if (!services.conversations.append(turn.user, chat_id, question, turn.now_seconds)) {
     return Reply::fail(404, kAbsent);
   }
@@ -142,7 +151,15 @@ std::variant<ChatTurn, Reply> begin_chat_turn(const ChatServices& services, cons
   turn.model = std::get<ModelRoute>(std::move(found));
 
   turn.request = context_window(earlier, services.budget);
-  turn.request.push_back({"user", user_turn.parts});
+  // The notes' text goes ahead of the question in the new message only: it is the user's
+  // material, not an instruction, and later turns do not carry it again.
+  nlohmann::json parts = user_turn.parts;
+  if (!documents.empty()) {
+    parts.insert(parts.begin(),
+                 json{{"type", "text"},
+                      {"text", document_context_text(documents, services.budget.document_chars)}});
+  }
+  turn.request.push_back({"user", std::move(parts)});
   turn.question = user_turn.text;
   turn.wants_title = conversation->title == kUntitled && !answered_before;
   return turn;

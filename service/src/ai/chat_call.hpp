@@ -16,6 +16,7 @@
 #include "core/call.hpp"
 #include "core/log.hpp"
 #include "core/reply.hpp"
+#include "documents/document_store.hpp"
 
 namespace tessaro::service::ai {
 
@@ -36,6 +37,7 @@ struct ChatServices {
   CodeIdSource code_ids;
   Logger& log;
   ContextBudget budget;
+  documents::DocumentStore& documents;  // notes attached to a message are read from here
 };
 
 // The call answered with one envelope once the whole answer is in.
@@ -49,7 +51,7 @@ struct ChatTurn {
   int64_t now_seconds = 0;
   std::string label;  // the model as the conversation names it
   ModelRoute model;
-  std::vector<ChatMessage> request;  // the context, then the new message
+  std::vector<ChatMessage> request;  // the context, then the new message (attached notes first)
   std::string question;              // the user's text, for a title
   bool wants_title = false;          // still untitled and never answered
 };

@@ -43,6 +43,14 @@ std::vector<ChatMessage> context_window(const std::vector<StoredTurn>& earlier,
     if (content.is_discarded() || !(content.is_string() || content.is_array())) {
       content = it->content;
     }
+    if (content.is_array()) {
+      content.erase(std::remove_if(content.begin(), content.end(),
+                                   [](const json& part) {
+                                     return part.is_object() &&
+                                            part.value("type", json()) == "document";
+                                   }),
+                    content.end());
+    }
     if (is_empty(content)) continue;
     const size_t cost = cost_of(content, budget);
     if (spent + cost > budget.max_chars) break;

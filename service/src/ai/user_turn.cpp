@@ -1,6 +1,9 @@
 #include "ai/user_turn.hpp"
 
+#include <algorithm>
+
 #include "ai/data_url.hpp"
+#include "ai/document_context.hpp"
 #include "ai/html_text.hpp"
 #include "ai/pdf_text.hpp"
 #include "ai/reasoning_split.hpp"
@@ -104,6 +107,21 @@ std::string read_part(UserTurn& turn, const json& part) {
     if (data.empty()) return "文件部分缺少 file.file_data";
     return add_attachment(turn, data, "file.file_data");
   }
+  if (type == "document") {
+    const auto id = part.find("document_id");
+    const bool valid = id != part.end() && (id->is_number_unsigned() || id->is_number_integer()) &&
+                       id->get<int64_t>() > 0 &&
+                       (!id->is_number_unsigned() || id->get<uint64_t>() <= INT64_MAX);
+    if (!valid) return "附带笔记的编号（document_id）必须是正整数";
+    const int64_t document_id = id->get<int64_t>();
+    auto& ids = turn.document_ids;
+    if (std::find(ids.begin(), ids.end(), document_id) != ids.end()) return {};
+    if (ids.size() >= kMaxAttachedDocuments) {
+      return "一条消息最多附带 " + std::to_string(kMaxAttachedDocuments) + " 篇笔记";
+    }
+    ids.push_back(document_id);
+    return {};
+  }
   return "不支持的消息内容类型：" + type;
 }
 
@@ -159,7 +177,9 @@ std::variant<UserTurn, std::string> read_user_turn(const json& messages) {
   } else {
     return std::string("用户消息的 content 必须是文本或数组");
   }
-  if (turn.parts.empty()) return std::string("消息内容不能为空");
+  if (turn.parts.empty() && turn.document_ids.empty()) {
+    return std::string("消息内容不能为空");
+  }
   return turn;
 }
 

@@ -3,6 +3,7 @@
 // The new user message of a chat request: what the vendor receives, what is stored as context
 // and what the conversation view shows.
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
@@ -22,6 +23,9 @@ struct UserTurn {
   // each PDF replaced by a text part holding its text.
   nlohmann::json parts = nlohmann::json::array();
   std::vector<AttachmentNote> attachments;
+  // Notes attached by id (parts of type "document"), each once, in the order given. Their text
+  // is never part of the request: the service reads it from the user's own documents.
+  std::vector<int64_t> document_ids;
 };
 
 // Reads the last "user" element of the request's `messages` (content as an array of parts or

@@ -15,14 +15,42 @@ nlohmann::json summary_json(const ConversationSummary& summary) {
           {"updated_time", records::iso_time(summary.active_at)}};
 }
 
+namespace {
+
+// The notes a user message was sent with: its content parts of type "document" (id and name).
+// Content is parsed only when it may hold one, as it can be large (images, PDF text).
+nlohmann::json attached_documents(const StoredMessage& message) {
+  nlohmann::json out = nlohmann::json::array();
+  if (message.role != "user" || message.content.find("\"document\"") == std::string::npos) {
+    return out;
+  }
+  const auto parts = nlohmann::json::parse(message.content, nullptr, false);
+  if (!parts.is_array()) return out;
+  for (const auto& part : parts) {
+    if (!part.is_object() || part.value("type", nlohmann::json()) != "document") continue;
+    const auto id = part.find("document_id");
+    const auto name = part.find("name");
+    if (id == part.end() || !id->is_number_integer()) continue;
+    out.push_back({{"id", *id},
+                   {"name", name != part.end() && name->is_string() ? *name : nlohmann::json("")}});
+  }
+  return out;
+}
+
+}  // namespace
+
 nlohmann::json message_json(const StoredMessage& message) {
-  return {{"message_id", message.id},
-          {"message_idx", message.idx},
-          {"role", message.role},
-          {"message_html", message.html},
-          {"reasoning_content", message.reasoning},
-          {"is_collapse", message.collapsed},
-          {"created_time", records::iso_time(message.created_at)}};
+  nlohmann::json out = {{"message_id", message.id},
+                        {"message_idx", message.idx},
+                        {"role", message.role},
+                        {"message_html", message.html},
+                        {"reasoning_content", message.reasoning},
+                        {"is_collapse", message.collapsed},
+                        {"created_time", records::iso_time(message.created_at)}};
+  // Only when there are any, so older clients see the record they always did.
+  auto documents = attached_documents(message);
+  if (!documents.empty()) out["attached_documents"] = std::move(documents);
+  return out;
 }
 
 InitialMessages initial_messages(const nlohmann::json& chat_content) {

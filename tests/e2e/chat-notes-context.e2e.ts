@@ -1,0 +1,75 @@
+import type { Page } from 'playwright-core';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { MODEL_LABEL, openSignedIn, type ChatUser } from './support/chatSetup';
+import type { FakeVendor } from './support/fakeVendor';
+import type { RunningService } from './support/service';
+import { vendorSession } from './support/userSession';
+
+// A note attached in the composer: the real service reads it, renders it to Markdown and puts it
+// ahead of the question in what the fake vendor receives.
+
+const session = vendorSession(13900004100);
+let service: RunningService, page: Page, user: ChatUser, vendor: FakeVendor;
+beforeEach(() => {
+  ({ service, page, user, vendor } = session);
+});
+
+const leaf = (text: string) => ({ text });
+
+describe('a note as context', () => {
+  it('reaches the vendor as Markdown before the question and is named under the bubble', async () => {
+    const made = await user.api('/api/vip/lumo_note/create_view', { name: '季度目标' });
+    const noteId = (made.Result as { view_id: number }).view_id;
+    const saved = await user.api('/api/vip/lumo_note/update_document_content', {
+      view_id: noteId,
+      view_content: [
+        { type: 'h1', children: [leaf('季度目标')] },
+        { type: 'p', listStyleType: 'disc', indent: 1, children: [leaf('提高留存')] },
+        {
+          type: 'code_block',
+          lang: 'python',
+          children: [{ type: 'code_line', children: [leaf('print("目标")')] }],
+        },
+      ],
+    });
+    expect(saved.Status, JSON.stringify(saved)).toBe(200);
+    const added = await user.api('/api/vip/lumo_chat/add_chat', {
+      chat_title: '目标讨论',
+      chat_content: [],
+      is_open: 0,
+      is_favorite: 0,
+    });
+    await user.api('/api/vip/lumo_chat/update_chat_model', {
+      chat_id: added.chat_id,
+      model_name: MODEL_LABEL,
+      model_type: 'openai',
+    });
+    vendor.scripts.push({ contains: '要点是什么', content: '要点：提高留存。' });
+
+    await openSignedIn(page, service, user);
+    await page.locator('[data-list-type="private"][title="目标讨论"]').click();
+    await page.getByRole('button', { name: '附加笔记' }).click();
+    await page.getByTestId('note-picker').getByRole('button', { name: '季度目标' }).click();
+    await page.locator('.composer .note-chip', { hasText: '季度目标' }).waitFor();
+    const box = page.getByPlaceholder('请输入您的消息，按 Enter 发送');
+    await box.fill('要点是什么？');
+    await box.press('Enter');
+    await page.locator('.answer', { hasText: '要点：提高留存。' }).waitFor();
+    expect(await page.locator('.composer .note-chip').count()).toBe(0);
+
+    const asked = vendor.requests.filter((r) => JSON.stringify(r.messages).includes('要点是什么'));
+    expect(asked).toHaveLength(1);
+    const content = asked[0].messages.at(-1)!.content as Array<{ type: string; text: string }>;
+    expect(content.map((p) => p.type)).toEqual(['text', 'text']);
+    expect(content[0].text).toContain('笔记「季度目标」');
+    expect(content[0].text).toContain('# 季度目标\n\n- 提高留存\n\n```python\nprint("目标")\n```');
+    expect(content[1].text).toBe('要点是什么？');
+
+    // Named under the question, also once the conversation is loaded again.
+    const line = page.locator('.message-row[data-role="user"] .attached-notes');
+    await expect.poll(() => line.textContent()).toBe('附带笔记：「季度目标」');
+    await page.reload();
+    await page.locator('[data-list-type="private"][title="目标讨论"]').click();
+    await expect.poll(() => line.textContent(), { timeout: 15_000 }).toBe('附带笔记：「季度目标」');
+  }, 120_000);
+});
