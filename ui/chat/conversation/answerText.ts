@@ -2,45 +2,7 @@
 // lines on their own lines, TeX as written, without the code blocks' header (language name and
 // copy button).
 
-// Blocks that stand apart by a blank line; other blocks only start on a line of their own.
-const SPACED = new Set([
-  'P',
-  'H1',
-  'H2',
-  'H3',
-  'H4',
-  'H5',
-  'H6',
-  'PRE',
-  'TABLE',
-  'UL',
-  'OL',
-  'BLOCKQUOTE',
-  'HR',
-  'FIGURE',
-  'DL',
-  'DETAILS',
-]);
-const LINES = new Set([
-  'ADDRESS',
-  'ARTICLE',
-  'ASIDE',
-  'DD',
-  'DIV',
-  'DT',
-  'FIGCAPTION',
-  'FOOTER',
-  'HEADER',
-  'LI',
-  'MAIN',
-  'SECTION',
-  'SUMMARY',
-  'TBODY',
-  'THEAD',
-  'TFOOT',
-  'TR',
-]);
-const SKIPPED = new Set(['SCRIPT', 'STYLE', 'TEMPLATE', 'BUTTON', 'NOSCRIPT']);
+import { LINE_BLOCKS, SPACED_BLOCKS, TEXTLESS } from '../../core/htmlBlocks';
 
 class TextOut {
   private text = '';
@@ -79,15 +41,15 @@ function walk(node: Node, out: TextOut, inPre: boolean): void {
   }
   if (!(node instanceof Element)) return;
   const tag = node.tagName;
-  if (SKIPPED.has(tag) || node.classList.contains('code-header')) return;
+  if (TEXTLESS.has(tag) || node.classList.contains('code-header')) return;
   if (tag === 'BR') {
     out.verbatim('\n');
     return;
   }
-  const spaced = SPACED.has(tag);
+  const spaced = SPACED_BLOCKS.has(tag);
   // A list inside a list item is part of that item's lines.
   const nestedList = (tag === 'UL' || tag === 'OL') && node.parentElement?.closest('li');
-  const gap = spaced && !nestedList ? 2 : spaced || LINES.has(tag) ? 1 : 0;
+  const gap = spaced && !nestedList ? 2 : spaced || LINE_BLOCKS.has(tag) ? 1 : 0;
   if (gap) out.breaks(gap);
   if (tag === 'LI') {
     const list = node.parentElement;

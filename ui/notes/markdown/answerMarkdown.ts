@@ -1,3 +1,4 @@
+import { isBlock, TEXTLESS } from '../../core/htmlBlocks';
 import { splitMath } from './mathSpans';
 
 /**
@@ -13,29 +14,6 @@ export function answerMarkdown(html: string, options: { headingShift?: number } 
   const out = writer.blocks(Array.from(doc.body.childNodes));
   return out.replace(/\n{3,}/g, '\n\n').trim();
 }
-
-const SKIPPED = new Set(['SCRIPT', 'STYLE', 'TEMPLATE', 'BUTTON', 'NOSCRIPT', 'IFRAME', 'OBJECT']);
-const BLOCKS = new Set([
-  'P',
-  'DIV',
-  'H1',
-  'H2',
-  'H3',
-  'H4',
-  'H5',
-  'H6',
-  'UL',
-  'OL',
-  'PRE',
-  'TABLE',
-  'BLOCKQUOTE',
-  'HR',
-  'SECTION',
-  'ARTICLE',
-  'FIGURE',
-  'DETAILS',
-  'DL',
-]);
 
 /** Text escaped so that Markdown reads it as the same text; TeX runs are left as they are. */
 function escapeMarkdownText(text: string): string {
@@ -89,7 +67,7 @@ class Writer {
       run = [];
     };
     for (const node of nodes) {
-      if (node instanceof Element && (BLOCKS.has(node.tagName) || node.tagName === 'LI')) {
+      if (node instanceof Element && isBlock(node.tagName)) {
         flush();
         const block = this.block(node);
         if (block.trim()) parts.push(block);
@@ -101,7 +79,7 @@ class Writer {
 
   block(node: Element): string {
     const tag = node.tagName;
-    if (SKIPPED.has(tag)) return '';
+    if (TEXTLESS.has(tag)) return '';
     if (tag === 'PRE' || node.classList.contains('code-block')) {
       const code =
         (node.querySelector('code') ?? node.querySelector('pre') ?? node).textContent ?? '';
@@ -151,7 +129,7 @@ class Writer {
       // Text with lists under it is a tight item; paragraphs and code make a loose one.
       const loose = content.some(
         (child) =>
-          child instanceof Element && BLOCKS.has(child.tagName) && !/^[UO]L$/.test(child.tagName),
+          child instanceof Element && isBlock(child.tagName) && !/^[UO]L$/.test(child.tagName),
       );
       const body = this.blocks(content, loose ? '\n\n' : '\n');
       const pad = ' '.repeat(marker.length + 1);
@@ -189,7 +167,7 @@ class Writer {
         out += escapeMarkdownText(node.textContent ?? '');
         continue;
       }
-      if (!(node instanceof Element) || SKIPPED.has(node.tagName)) continue;
+      if (!(node instanceof Element) || TEXTLESS.has(node.tagName)) continue;
       const inner = () => this.inline(Array.from(node.childNodes));
       const wrap = (mark: string) => {
         const text = inner();
@@ -231,10 +209,7 @@ class Writer {
         case 'INPUT':
           break;
         default:
-          out +=
-            BLOCKS.has(node.tagName) || node.tagName === 'LI'
-              ? `\n\n${this.block(node)}\n\n`
-              : inner();
+          out += isBlock(node.tagName) ? `\n\n${this.block(node)}\n\n` : inner();
       }
     }
     return out;
