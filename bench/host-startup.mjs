@@ -10,7 +10,8 @@ import { join } from 'node:path';
 
 const [tessaro, baseline, runsArg] = process.argv.slice(2);
 const runs = Number(runsArg ?? 5);
-const idleMs = 3000;
+// Idle time before memory is read; a busy machine needs longer for the page to settle.
+const idleMs = Number(process.env.BENCH_IDLE_MS ?? 3000);
 
 function descendants(root) {
   const children = new Map();

@@ -2,7 +2,8 @@
 # Cold start (exec until the interface has painted) and memory (PSS of the program, its web
 # process and its network process, login page idle) of the desktop program, each beside a bare
 # WebKitGTK window loading a one-line page, measured in the same run under Xvfb.
-#   bench/host-startup.sh [runs]        TESSARO_BINARY overrides build/src/tessaro
+#   bench/host-startup.sh [runs]        TESSARO_BINARY overrides build/src/tessaro,
+#                                       BENCH_IDLE_MS the idle time before memory is read (3000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 binary=$(realpath "${TESSARO_BINARY:-build/src/tessaro}")

@@ -25,9 +25,18 @@ bool opens_outside(std::string_view uri) {
 void GtkEngine::create_web_view(const WebViewConfig& config) {
   m_origin = config.origin;
   m_context = compat::new_context_with_storage(config.data_dir.c_str(), config.cache_dir.c_str());
+  // One page whose files the host serves from memory: the memory and back/forward caches of the
+  // default model (web browser) would only hold second copies of them. Small: about 3 MB less PSS
+  // with the login page shown.
+  webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   m_content = webkit_user_content_manager_new();
   if (config.automation) enable_automation(config);
 
+  // Compositing stays on: turning it off (hardware acceleration policy "never") saved about 55 MB
+  // PSS on a bare view here, but then each scroll step repaints the whole page, which makes long
+  // conversations and notes scroll less smoothly; the DMA-BUF fallback (see create_engine) saves
+  // more with compositing kept. The process model has nothing to try: one view has one web
+  // process, and the shared-process model is gone from WebKitGTK.
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
