@@ -13,8 +13,16 @@ namespace tessaro::service {
 constexpr int kMaxBodyDepth = 256;
 
 // A request body read as one JSON object: an empty or blank body is {}. Any other failure is a
-// Chinese message for Status 400.
+// Chinese message for Status 400. The body is checked whole by the rules of the JSON library
+// (syntax, UTF-8, numbers it can hold, escapes), and the values are exactly those the library's
+// own parser gives.
+//
+// `raw_member`, when named, is a member of the top-level object whose value is checked like the
+// rest but not built: a handler that stores it byte for byte reads its text from the request
+// (documents/raw_member.hpp), and a value of megabytes costs no tree of nodes. It is absent from
+// the object returned.
 std::variant<nlohmann::json, std::string> parse_body(std::string_view text,
-                                                     int max_depth = kMaxBodyDepth);
+                                                     int max_depth = kMaxBodyDepth,
+                                                     std::string_view raw_member = {});
 
 }  // namespace tessaro::service

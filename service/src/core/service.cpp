@@ -158,7 +158,7 @@ class ServiceImpl final : public Service {
     if (request.method != route->method) {
       return answer(Reply::fail(405, "不支持的请求方法 " + request.method));
     }
-    auto parsed = parse_body(request.body);
+    auto parsed = parse_body(request.body, kMaxBodyDepth, route->raw_member);
     if (auto* problem = std::get_if<std::string>(&parsed)) {
       return answer(Reply::fail(400, *problem));
     }
