@@ -1,5 +1,6 @@
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
+import { completion, sseEventText, streamChunk, textOf } from '../../tests/e2e/support/vendorWire';
 import { BARE_PAGE } from './barePage';
 import { wallClock } from './clock';
 
@@ -43,35 +44,6 @@ export interface TimedVendor {
   close(): Promise<void>;
 }
 
-function textOf(content: unknown): string {
-  if (typeof content === 'string') return content;
-  if (Array.isArray(content)) {
-    return content
-      .map((part) => (part && typeof part === 'object' && 'text' in part ? String(part.text) : ''))
-      .join(' ');
-  }
-  return '';
-}
-
-const chunk = (delta: object, finish: string | null = null) =>
-  JSON.stringify({
-    id: 'chatcmpl-bench',
-    object: 'chat.completion.chunk',
-    created: Math.floor(Date.now() / 1000),
-    model: 'bench',
-    choices: [{ index: 0, delta, finish_reason: finish }],
-  });
-
-const completion = (content: string) =>
-  JSON.stringify({
-    id: 'chatcmpl-bench',
-    object: 'chat.completion',
-    created: Math.floor(Date.now() / 1000),
-    model: 'bench',
-    choices: [{ index: 0, message: { role: 'assistant', content }, finish_reason: 'stop' }],
-    usage: { prompt_tokens: 1, completion_tokens: 1, total_tokens: 2 },
-  });
-
 export async function startTimedVendor(options: TimedVendorOptions): Promise<TimedVendor> {
   const requests: TimedRequest[] = [];
   const scripts: TimedVendor['scripts'] = [];
@@ -97,10 +69,10 @@ export async function startTimedVendor(options: TimedVendorOptions): Promise<Tim
       if (res.writableEnded || res.destroyed) return;
       if (index < pieces.length) {
         if (index === 0) record.firstTokenAt = wallClock();
-        res.write(`data: ${chunk({ content: pieces[index] })}\n\n`);
+        res.write(sseEventText(streamChunk('bench', { content: pieces[index] })));
         return later(options.chunkDelayMs, () => send(index + 1));
       }
-      res.write(`data: ${chunk({}, 'stop')}\n\ndata: [DONE]\n\n`);
+      res.write(sseEventText(streamChunk('bench', {}, 'stop')) + sseEventText('[DONE]'));
       res.end();
       record.finishedAt = wallClock();
     };
@@ -113,7 +85,7 @@ export async function startTimedVendor(options: TimedVendorOptions): Promise<Tim
       if (res.writableEnded || res.destroyed) return;
       record.firstTokenAt = wallClock();
       res.writeHead(200, { 'Content-Type': 'application/json' });
-      res.end(completion(content));
+      res.end(JSON.stringify(completion('bench', content)));
       record.finishedAt = record.firstTokenAt;
     });
   };
@@ -144,7 +116,7 @@ export async function startTimedVendor(options: TimedVendorOptions): Promise<Tim
     const messages = body.messages ?? [];
     if (messages.some((m) => m.role === 'system' && textOf(m.content).includes('起标题'))) {
       res.writeHead(200, { 'Content-Type': 'application/json' });
-      return void res.end(completion('基准对话'));
+      return void res.end(JSON.stringify(completion('bench', '基准对话')));
     }
     const question = textOf([...messages].reverse().find((m) => m.role === 'user')?.content);
     const content =

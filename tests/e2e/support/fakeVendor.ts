@@ -1,5 +1,6 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
+import { completion, sseEventText, streamChunk, textOf } from './vendorWire';
 
 // An OpenAI-compatible vendor on loopback for the browser tests (POST …/v1/chat/completions).
 // What it answers depends on the last user message: "SLOW" holds the answer back for `slowMs`,
@@ -58,50 +59,13 @@ export interface FakeVendor {
   close(): Promise<void>;
 }
 
-function textOf(content: unknown): string {
-  if (typeof content === 'string') return content;
-  if (Array.isArray(content)) {
-    return content
-      .map((part) => (part && typeof part === 'object' && 'text' in part ? String(part.text) : ''))
-      .join(' ');
-  }
-  return '';
-}
-
-function completion(model: string, content: string, reasoning?: string) {
-  return {
-    id: 'chatcmpl-e2e',
-    object: 'chat.completion',
-    created: Math.floor(Date.now() / 1000),
-    model,
-    choices: [
-      {
-        index: 0,
-        message: { role: 'assistant', content, reasoning_content: reasoning },
-        finish_reason: 'stop',
-      },
-    ],
-    usage: { prompt_tokens: 1, completion_tokens: 1, total_tokens: 2 },
-  };
-}
-
 function send(res: ServerResponse, status: number, body: unknown) {
   res.writeHead(status, { 'Content-Type': 'application/json' });
   res.end(JSON.stringify(body));
 }
 
 function sseEvent(res: ServerResponse, data: unknown) {
-  res.write(`data: ${typeof data === 'string' ? data : JSON.stringify(data)}\n\n`);
-}
-
-function streamChunk(model: string, delta: object, finishReason: string | null = null) {
-  return {
-    id: 'chatcmpl-e2e',
-    object: 'chat.completion.chunk',
-    created: Math.floor(Date.now() / 1000),
-    model,
-    choices: [{ index: 0, delta, finish_reason: finishReason }],
-  };
+  res.write(sseEventText(data));
 }
 
 export interface FakeVendorOptions {
