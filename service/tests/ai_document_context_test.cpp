@@ -277,7 +277,7 @@ TEST(AttachedNotesOverHttp, BothFormsOfTheChatCallSendTheNote) {
     const Reply made =
         service.post("/api/vip/lumo_note/create_view", json{{"name", "会议记录"}}, token);
     EXPECT_EQ(made.status(), 200) << made.text;
-    const int64_t id = made.body["Result"].value("view_id", int64_t{0});
+    const int64_t id = made.body.value("view_id", int64_t{0});
     const json content = json::array({block("h1", json::array({leaf(text)}))});
     const Reply saved = service.post("/api/vip/lumo_note/update_document_content",
                                      json{{"view_id", id}, {"view_content", content}}, token);

@@ -19,7 +19,7 @@ const leaf = (text: string) => ({ text });
 describe('a note as context', () => {
   it('reaches the vendor as Markdown before the question and is named under the bubble', async () => {
     const made = await user.api('/api/vip/lumo_note/create_view', { name: '季度目标' });
-    const noteId = (made.Result as { view_id: number }).view_id;
+    const noteId = made.view_id as number;
     const saved = await user.api('/api/vip/lumo_note/update_document_content', {
       view_id: noteId,
       view_content: [
