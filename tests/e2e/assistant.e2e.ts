@@ -49,7 +49,7 @@ async function openDocument(name: string, text: string): Promise<number> {
   });
   const view_id = created.view_id as number;
   await openSignedIn(page, service, user);
-  await page.getByRole('button', { name: '笔记' }).click();
+  await page.getByRole('button', { name: '笔记', exact: true }).click();
   await page.locator(`[data-list="private"][title="${name}"]`).first().click();
   await editable().click();
   await page.keyboard.type(text);

@@ -35,7 +35,7 @@ describe('comments on text', () => {
       view_content: [{ type: 'p', children: [{ text: 'alpha beta gamma' }] }],
     });
     await openSignedIn(page, service, user);
-    await page.getByRole('button', { name: '笔记' }).click();
+    await page.getByRole('button', { name: '笔记', exact: true }).click();
     await page.locator('[data-list="private"][title="评论"]').click();
     const text = page.locator('[data-slate-editor="true"]');
     // The editor's chunk is large; a busy machine takes a while to load it.

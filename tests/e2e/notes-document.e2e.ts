@@ -25,7 +25,7 @@ async function storedContent(view_id: number) {
 }
 
 async function openDocument(name: string) {
-  await page.getByRole('button', { name: '笔记' }).click();
+  await page.getByRole('button', { name: '笔记', exact: true }).click();
   await page.locator(`[data-list="private"][title="${name}"]`).first().click();
   await editable().waitFor();
 }

@@ -145,7 +145,7 @@ describe('whiteboard in a note', () => {
       });
 
       await openSignedIn(page, service, user);
-      await page.getByRole('button', { name: '笔记' }).click();
+      await page.getByRole('button', { name: '笔记', exact: true }).click();
       await page.getByTestId('notes-sidebar').waitFor();
       await page.locator('[data-list="private"][title="文字"]').click();
       // The editor's chunk is large; a busy machine takes a while to load it.

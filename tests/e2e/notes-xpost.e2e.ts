@@ -63,7 +63,7 @@ describe('X posts in a note', () => {
       });
 
       await openSignedIn(page, service, user);
-      await page.getByRole('button', { name: '笔记' }).click();
+      await page.getByRole('button', { name: '笔记', exact: true }).click();
       await page.locator('[data-list="private"][title="推文"]').click();
       // The editor's chunk is large; a busy machine takes a while to load it.
       await page.getByText('结尾').waitFor({ timeout: 90_000 });

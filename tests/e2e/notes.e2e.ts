@@ -17,7 +17,7 @@ const line = (list: 'favorites' | 'private', name: string) =>
 
 async function openNotes() {
   await openSignedIn(page, service, user);
-  await page.getByRole('button', { name: '笔记' }).click();
+  await page.getByRole('button', { name: '笔记', exact: true }).click();
   await page.getByTestId('notes-sidebar').waitFor();
 }
 
@@ -52,7 +52,7 @@ describe('notes section', () => {
     await openSignedIn(page, service, user);
     await page.waitForLoadState('networkidle');
     expect(editorChunks).toEqual([]);
-    await page.getByRole('button', { name: '笔记' }).click();
+    await page.getByRole('button', { name: '笔记', exact: true }).click();
     await expect.poll(() => editorChunks.length).toBe(1);
 
     // The trash entry has no view of its own: it changes the address fragment and nothing else.
@@ -127,7 +127,7 @@ describe('notes section', () => {
     ]);
 
     await page.reload();
-    await page.getByRole('button', { name: '笔记' }).click();
+    await page.getByRole('button', { name: '笔记', exact: true }).click();
     await line('private', '笔记一').click();
     await expect.poll(() => editable().innerText()).toContain('第一行文字');
   });

@@ -23,7 +23,7 @@ async function openSignedIn(theme?: string) {
 describe('global search in the browser', () => {
   it('Control+F opens the box focused, typing marks the content, Control+F closes it', async () => {
     const page = await openSignedIn();
-    await page.getByRole('button', { name: '笔记' }).click();
+    await page.getByRole('button', { name: '笔记', exact: true }).click();
     await page.getByText('请从左侧选择一个文档或创建一个新文档。').waitFor();
 
     await page.keyboard.press('Control+f');
@@ -72,7 +72,7 @@ describe('theme in the browser', () => {
       background: '240 10% 3.9%',
       brand: '213.3 93.9% 67.8%',
     });
-    await page.getByRole('button', { name: '笔记' }).click();
+    await page.getByRole('button', { name: '笔记', exact: true }).click();
     expect(
       await page
         .getByTestId('document-area')
@@ -87,7 +87,7 @@ describe('theme in the browser', () => {
       background: '0 0% 100%',
       brand: '217.2 91.2% 59.8%',
     });
-    await page.getByRole('button', { name: '笔记' }).click();
+    await page.getByRole('button', { name: '笔记', exact: true }).click();
     expect(
       await page
         .getByTestId('document-area')
