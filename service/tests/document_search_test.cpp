@@ -57,7 +57,7 @@ TEST(DocumentText, ReadsTheEditorsBlocksAndHtmlFragments) {
                      {"url", "data:image/png;base64,AAAA"},
                      {"children", json::array({{{"text", ""}}})}},
                     paragraph("图下")}),
-       "\n图下"},
+       "图下"},
       {"nested blocks: a table's cells on lines of their own", json::array({table}),
        "单元格\ncell"},
       {"an HTML fragment: tags dropped, entities read",
