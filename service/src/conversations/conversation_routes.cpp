@@ -2,6 +2,7 @@
 
 #include "conversations/conversation_json.hpp"
 #include "conversations/conversation_store.hpp"
+#include "conversations/summary_list_text.hpp"
 #include "core/fields.hpp"
 #include "records/flag_field.hpp"
 #include "records/text_rules.hpp"
@@ -41,11 +42,7 @@ Reply add_chat(const Store& store, const Call& call) {
 }
 
 Reply list(const Store& store, const Call& call, ConversationList which, const char* member) {
-  json summaries = json::array();
-  for (const auto& summary : store->list(call.user(), which)) {
-    summaries.push_back(summary_json(summary));
-  }
-  return Reply::ok({{member, std::move(summaries)}});
+  return Reply::ok_written(summary_list_envelope(store->list(call.user(), which), member));
 }
 
 Reply messages(const Store& store, const Call& call) {

@@ -6,10 +6,12 @@ target_sources(tessaro_service_core PRIVATE
   src/conversations/conversation_migrations.cpp
   src/conversations/conversation_routes.cpp
   src/conversations/sqlite_conversation_store.cpp
+  src/conversations/summary_list_text.cpp
 )
 
 target_sources(service_data_tests PRIVATE
   tests/client_input_contract_test.cpp
   tests/conversation_contract_test.cpp
   tests/conversation_store_test.cpp
+  tests/summary_list_text_test.cpp
 )

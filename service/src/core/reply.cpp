@@ -16,6 +16,12 @@ Reply Reply::fail(int status, std::string message) {
   return reply;
 }
 
+Reply Reply::ok_written(std::string envelope_text) {
+  Reply reply;
+  reply.written = std::move(envelope_text);
+  return reply;
+}
+
 Reply Reply::streamed(std::string content_type, std::function<void(const ChunkSink&)> producer) {
   Reply reply;
   reply.stream = std::move(producer);
@@ -32,6 +38,12 @@ Response envelope(const Reply& reply, int http_status) {
     response.stream = reply.stream;
     return response;
   }
+  response.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
+  response.headers.emplace_back("Cache-Control", "no-store");
+  if (!reply.written.empty()) {
+    response.body = reply.written;
+    return response;
+  }
   nlohmann::json body = nlohmann::json::object();
   body["Status"] = reply.status;
   body["Message"] = reply.message;
@@ -42,8 +54,6 @@ Response envelope(const Reply& reply, int http_status) {
   }
   // Stored text may hold broken UTF-8 from old clients: replace it rather than fail the reply.
   response.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  response.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
-  response.headers.emplace_back("Cache-Control", "no-store");
   return response;
 }
 

@@ -17,9 +17,15 @@ struct Reply {
   // A body produced chunk by chunk in place of the envelope (the front-end sends it chunked).
   std::function<void(const ChunkSink&)> stream;
   std::string stream_content_type;
+  // The whole envelope as JSON text, written by the handler in place of `payload` (a reply of
+  // megabytes costs a tree of values before the writer even starts). Empty for none.
+  std::string written;
 
   static Reply ok(nlohmann::json payload = nlohmann::json::object(), std::string message = {});
   static Reply fail(int status, std::string message);
+  // `envelope_text` must be the envelope the payload would give: Status 200, Message "", the
+  // members in the writer's order (sorted by name).
+  static Reply ok_written(std::string envelope_text);
   static Reply streamed(std::string content_type, std::function<void(const ChunkSink&)> producer);
 };
 

@@ -20,6 +20,7 @@ constexpr const char* kAbsent = "文档不存在";  // also for another user's: 
 constexpr size_t kMaxName = 200;
 constexpr size_t kMaxLayout = 50;
 constexpr size_t kChunkBytes = 1 << 20;
+constexpr const char* kContent = "view_content";
 
 json entry_json(const DocumentEntry& e) {
   return {{"view_id", e.id},
@@ -32,22 +33,23 @@ json entry_json(const DocumentEntry& e) {
 }
 
 // The open reply written by hand, so the stored content goes out byte for byte: the envelope's
-// JSON writer would reorder object members and reformat numbers.
-Reply document_reply(const Document& document) {
-  std::string entry =
+// JSON writer would reorder object members and reformat numbers. The content, megabytes maybe,
+// is sent from where the store put it rather than copied into one text with the rest.
+Reply document_reply(Document document) {
+  std::string head =
       entry_json(document.entry).dump(-1, ' ', false, json::error_handler_t::replace);
-  entry.pop_back();  // the closing brace: the content goes in as the last member
-  auto text = std::make_shared<std::string>();
-  text->reserve(entry.size() + (document.content ? document.content->size() : 4) + 64);
-  text->append(R"({"Status":200,"Message":"","Document":)");
-  text->append(entry);
-  text->append(",\"view_content\":");
-  text->append(document.content ? *document.content : "null");
-  text->append("}}");
-  return Reply::streamed("application/json; charset=utf-8", [text](const ChunkSink& sink) {
-    for (size_t at = 0; at < text->size(); at += kChunkBytes) {
-      if (!sink(std::string_view(*text).substr(at, kChunkBytes))) return;
+  head.pop_back();  // the closing brace: the content goes in as the last member
+  head.insert(0, R"({"Status":200,"Message":"","Document":)");
+  head.append(",\"view_content\":");
+  auto parts = std::make_shared<std::pair<std::string, std::optional<std::string>>>(
+      std::move(head), std::move(document.content));
+  return Reply::streamed("application/json; charset=utf-8", [parts](const ChunkSink& sink) {
+    const std::string_view content = parts->second ? *parts->second : "null";
+    if (!sink(parts->first)) return;
+    for (size_t at = 0; at < content.size(); at += kChunkBytes) {
+      if (!sink(content.substr(at, kChunkBytes))) return;
     }
+    sink("}}");
   });
 }
 
@@ -85,7 +87,7 @@ Reply open(const Store& store, const Call& call) {
   if (!in.ok()) return in.error();
   const auto document = store->open(call.user(), id);
   if (!document) return Reply::fail(404, kAbsent);
-  return document_reply(*document);
+  return document_reply(std::move(*document));
 }
 
 Reply remove(const Store& store, const Call& call) {
@@ -119,27 +121,25 @@ Reply set_favorite(const Store& store, const Call& call) {
   return Reply::ok({{"view_id", id}}, favorite ? "已收藏" : "已取消收藏");
 }
 
+// The content is one member of a body that may be megabytes of images: the body check has
+// checked it without building it (see register_document_routes), and its text is stored as the
+// client wrote it.
 Reply save(const Store& store, const Call& call) {
   Fields in(call.body);
   const int64_t id = in.integer("view_id", "文档编号");
   if (!in.ok()) return in.error();
-  // Looked at in place: a document may be megabytes of images.
-  const auto content = call.body.find("view_content");
-  if (content == call.body.end() || content->is_null()) {
-    return Reply::fail(400, "缺少文档内容（view_content）");
-  }
+  const auto content = raw_member(call.request.body, kContent);
+  if (!content || *content == "null") return Reply::fail(400, "缺少文档内容（view_content）");
   // The editor's value is an array of blocks; a text is read as an HTML fragment.
-  if (!content->is_array() && !content->is_string()) {
+  if (content->front() != '[' && content->front() != '"') {
     return Reply::fail(400, "文档内容（view_content）必须是 JSON 数组");
   }
-  // The body has been parsed already, so its text holds the member exactly as sent.
-  const auto raw = raw_member(call.request.body, "view_content");
   // `now` was read when the request arrived, before its body was parsed.
   const int64_t received_us =
       std::chrono::duration_cast<std::chrono::microseconds>(call.now.time_since_epoch()).count();
-  const bool saved = raw ? store->save_content(call.user(), id, *raw, received_us)
-                         : store->save_content(call.user(), id, content->dump(), received_us);
-  if (!saved) return Reply::fail(404, kAbsent);
+  if (!store->save_content(call.user(), id, *content, received_us)) {
+    return Reply::fail(404, kAbsent);
+  }
   return Reply::ok({{"view_id", id}}, "已保存");
 }
 
@@ -160,13 +160,15 @@ void register_document_routes(Router& router, const ServiceContext& context) {
   route("delete_view", remove);
   route("rename_view", rename);
   route("set_favorite", set_favorite);
-  // The search's text index follows each stored save, after it and apart from it.
-  router.post("/api/vip/lumo_note/update_document_content",
-              [store, index = context.stores.document_index, &log = context.log](const Call& call) {
-                Reply reply = save(store, call);
-                if (index && reply.status == 200) index_saved_call(*index, log, call);
-                return reply;
-              });
+  // The search's text index follows each stored save, after it and apart from it. The content is
+  // not built into the call's body: the index reads its text members from the body as sent.
+  router.post_keeping_raw(
+      "/api/vip/lumo_note/update_document_content", kContent,
+      [store, index = context.stores.document_index, &log = context.log](const Call& call) {
+        Reply reply = save(store, call);
+        if (index && reply.status == 200) index_saved_call(*index, log, call);
+        return reply;
+      });
 }
 
 }  // namespace tessaro::service::documents

@@ -1,5 +1,6 @@
 #include "documents/raw_member.hpp"
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace tessaro::service::documents {
@@ -26,10 +27,23 @@ class Scanner {
     return false;
   }
   // A string token including its quotes; the cursor is on the opening quote.
+  // Quotes are found many bytes at a time (a string may be megabytes of an image); a quote
+  // after an odd run of backslashes is escaped.
   std::string_view string_token() {
     const size_t start = m_at++;
-    while (m_at < m_text.size() && m_text[m_at] != '"') m_at += m_text[m_at] == '\\' ? 2 : 1;
-    ++m_at;
+    while (m_at < m_text.size()) {
+      const auto* quote =
+          static_cast<const char*>(std::memchr(m_text.data() + m_at, '"', m_text.size() - m_at));
+      if (quote == nullptr) {
+        m_at = m_text.size();
+        break;
+      }
+      const size_t at = static_cast<size_t>(quote - m_text.data());
+      size_t backslashes = 0;
+      while (at - backslashes > m_at && m_text[at - backslashes - 1] == '\\') ++backslashes;
+      m_at = at + 1;
+      if (backslashes % 2 == 0) break;
+    }
     return m_text.substr(start, m_at - start);
   }
   // One value of any kind; returns its text.
