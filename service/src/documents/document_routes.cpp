@@ -44,7 +44,9 @@ Reply document_reply(Document document) {
   auto parts = std::make_shared<std::pair<std::string, std::optional<std::string>>>(
       std::move(head), std::move(document.content));
   return Reply::streamed("application/json; charset=utf-8", [parts](const ChunkSink& sink) {
-    const std::string_view content = parts->second ? *parts->second : "null";
+    // Both sides views: a std::string on one side would make the whole a temporary copy.
+    const std::string_view content =
+        parts->second ? std::string_view(*parts->second) : std::string_view("null");
     if (!sink(parts->first)) return;
     for (size_t at = 0; at < content.size(); at += kChunkBytes) {
       if (!sink(content.substr(at, kChunkBytes))) return;
