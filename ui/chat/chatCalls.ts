@@ -61,9 +61,7 @@ export interface SearchResult {
 }
 
 /** The search call over messages and documents: its `Result`, or the failure text. */
-export async function searchChats(
-  keyword: string,
-): Promise<CallOutcome<SearchResult | undefined>> {
+export async function searchChats(keyword: string): Promise<CallOutcome<SearchResult | undefined>> {
   try {
     const reply = await request(serviceUrl(CHAT_PATHS.query), {
       method: 'POST',
