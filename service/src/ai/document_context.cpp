@@ -21,6 +21,9 @@ std::variant<std::vector<AttachedDocument>, std::string> read_attached_documents
     if (document->content) {
       const auto content = nlohmann::json::parse(*document->content, nullptr, false);
       if (!content.is_discarded()) attached.markdown = document_markdown(content);
+      // The closing line break is layout, not the note's text: it is neither counted nor cut.
+      while (!attached.markdown.empty() && attached.markdown.back() == '\n')
+        attached.markdown.pop_back();
     }
     out.push_back(std::move(attached));
   }

@@ -59,12 +59,15 @@ END;
 CREATE TRIGGER document_search_deleted AFTER DELETE ON documents BEGIN
   DELETE FROM document_search WHERE rowid = old.id;
 END;
+-- The save's own upsert overrides an OR REPLACE in these triggers, so they replace by hand.
 CREATE TRIGGER document_search_stored AFTER INSERT ON document_contents BEGIN
-  INSERT OR REPLACE INTO document_search_queue(document_id, received_us)
+  DELETE FROM document_search_queue WHERE document_id = new.document_id;
+  INSERT INTO document_search_queue(document_id, received_us)
     VALUES (new.document_id, new.received_us);
 END;
 CREATE TRIGGER document_search_replaced AFTER UPDATE OF content ON document_contents BEGIN
-  INSERT OR REPLACE INTO document_search_queue(document_id, received_us)
+  DELETE FROM document_search_queue WHERE document_id = new.document_id;
+  INSERT INTO document_search_queue(document_id, received_us)
     VALUES (new.document_id, new.received_us);
 END;
 )sql"},
