@@ -196,8 +196,19 @@ describe('hostile answers', () => {
     // The vendor's answers: open the conversation and the reasoning, wait for the typesetting.
     await page.locator('[data-list-type="private"][title="敌意回答"]').click();
     await expect.poll(() => page.locator('.answer').count()).toBe(4);
-    await page.getByText('已进行深度推理').click();
-    await page.locator('.reasoning-text mjx-container').first().waitFor({ timeout: 20_000 });
+    // Answers settle (typeset, measured) after they show and may move under a click on a busy
+    // machine, so the reasoning is opened until it is open.
+    await expect
+      .poll(
+        async () => {
+          if ((await page.locator('.reasoning-text').count()) === 0)
+            await page.getByText('已进行深度推理').click();
+          return page.locator('.reasoning-text').count();
+        },
+        { timeout: 20_000 },
+      )
+      .toBe(1);
+    await page.locator('.reasoning-text mjx-container').first().waitFor({ timeout: 30_000 });
     await page.locator('.message-area mjx-container a[href="https://example.com/tex"]').waitFor();
     await expect.poll(async () => (await pageFacts(page)).typeset).toBeGreaterThanOrEqual(9);
 
