@@ -2,6 +2,7 @@
 // order of what waits, and stops either by finishing its work or by leaving it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -47,7 +48,7 @@ class Gate {
   bool m_open = false;
 };
 
-TEST(ElasticPool, GrowsToItsBoundThenQueuesInOrder) {
+TEST(ElasticPool, GrowsToItsBoundThenQueuesAndRunsAll) {
   ElasticPool pool(1, 3);
   EXPECT_EQ(pool.threads(), 1u);
   Gate gate;
@@ -67,8 +68,23 @@ TEST(ElasticPool, GrowsToItsBoundThenQueuesInOrder) {
   EXPECT_TRUE(order.empty());
   gate.open();
   pool.finish();  // runs what was queued
+  // Three workers take the queue in order but finish in any order.
+  std::sort(order.begin(), order.end());
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
   EXPECT_FALSE(pool.enqueue([] {}));
+}
+
+TEST(ElasticPool, OneWorkerRunsWhatWaitsInTheOrderItCame) {
+  ElasticPool pool(1, 1);
+  Gate gate;
+  std::vector<int> order;  // one worker: no lock needed
+  pool.enqueue([&] { gate.wait(); });
+  ASSERT_TRUE(gate.wait_for_waiting(1));
+  for (int i = 0; i < 4; ++i) pool.enqueue([&, i] { order.push_back(i); });
+  EXPECT_EQ(pool.threads(), 1u);
+  gate.open();
+  pool.finish();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST(ElasticPool, AnIdleWorkerTakesTheNextTaskInsteadOfANewThread) {
