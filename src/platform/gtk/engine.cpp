@@ -6,33 +6,8 @@
 
 namespace tessaro::platform {
 
-namespace {
-
-// Whether the machine has a GPU the web process could render with (a DRM render node).
-bool has_render_node() {
-  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
-  if (!dir) return false;
-  bool found = false;
-  while (const char* name = g_dir_read_name(dir)) {
-    if (g_str_has_prefix(name, "renderD")) {
-      found = true;
-      break;
-    }
-  }
-  g_dir_close(dir);
-  return found;
-}
-
-}  // namespace
-
 Result<std::unique_ptr<Engine>> create_engine(const WindowConfig& window,
                                               const WebViewConfig& web_view) {
-  // Without a GPU the DMA-BUF renderer hands the window buffers that are rendered in software
-  // anyway, and keeps more of them: the shared-memory path draws the same frames, still
-  // composited, for less memory (a bare view under Xvfb: 234 MB PSS down to 170 MB, and it painted
-  // sooner). With a GPU it is the fast path and stays. A value the user set wins; it must be in
-  // place before WebKit starts its processes.
-  if (!has_render_node()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
   return std::unique_ptr<Engine>(std::make_unique<gtk::GtkEngine>(window, web_view));
 }
