@@ -125,11 +125,17 @@ class FakeIntersectionObserver {
   disconnect() {
     this.watched.clear();
   }
-  static comeNear(elements: Element[], isIntersecting = true) {
+  /** `tops`: where each element's top is, in a visible part from 0 to 600 px (default 0). */
+  static comeNear(elements: Element[], isIntersecting = true, tops: number[] = []) {
     for (const observer of FakeIntersectionObserver.all) {
       const entries = elements
-        .filter((e) => observer.watched.has(e))
-        .map((target) => ({ target, isIntersecting }) as IntersectionObserverEntry);
+        .map((target, i) => ({
+          target,
+          isIntersecting,
+          rootBounds: new DOMRect(0, -800, 400, 2200),
+          boundingClientRect: new DOMRect(0, tops[i] ?? 0, 400, 100),
+        }))
+        .filter((entry) => observer.watched.has(entry.target)) as IntersectionObserverEntry[];
       if (entries.length > 0)
         observer.callback(entries, observer as unknown as IntersectionObserver);
     }
@@ -176,8 +182,33 @@ describe('work on messages near the view', () => {
     // Scrolled up to the first message: now it is highlighted, the other one stays as it was.
     const before = code('m39').innerHTML;
     FakeIntersectionObserver.comeNear([body('m0'), body('m39')]);
-    expect(code('m0').querySelector('.hljs-keyword')?.textContent).toBe('def');
+    await waitFor(() => expect(code('m0').querySelector('.hljs-keyword')?.textContent).toBe('def'));
     expect(code('m39').innerHTML).toBe(before);
+  });
+
+  it('works on messages that came near together one per task, nearest the middle first', async () => {
+    const messages = Array.from({ length: 40 }, (_, i) => codeAnswer(`m${i}`));
+    const { unmount } = renderWithProviders(<MessageList />, {
+      preloadedState: chatPreload({ activeChatId: 1, messages }),
+    });
+    const highlit = () =>
+      ['m0', 'm1', 'm2', 'm3', 'm4', 'm39'].filter((id) => code(id).hasAttribute('data-highlit'));
+    // m2 spans the middle (300 px), m3 and m1 are next to it, m0 lies in the margin.
+    FakeIntersectionObserver.comeNear(
+      [body('m0'), body('m1'), body('m2'), body('m3')],
+      true,
+      [-700, 100, 250, 420],
+    );
+    expect(highlit()).toEqual(['m2']);
+    await waitFor(() => expect(highlit()).toEqual(['m0', 'm1', 'm2', 'm3']));
+
+    // Work on a message gone from the list is dropped.
+    FakeIntersectionObserver.comeNear([body('m4'), body('m39')], true, [300, 900]);
+    expect(highlit()).toEqual(['m0', 'm1', 'm2', 'm3', 'm4']);
+    const stillDue = code('m39');
+    unmount();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(stillDue.hasAttribute('data-highlit')).toBe(false);
   });
 });
 
