@@ -12,7 +12,7 @@ PACKAGES=(
   libpq-dev postgresql
   libgtest-dev libgmock-dev
   webkit2gtk-driver xvfb xauth openbox wmctrl chromium fonts-noto-cjk
-  desktop-file-utils
+  desktop-file-utils lintian appstream
   nodejs npm
 )
 
