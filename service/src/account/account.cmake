@@ -7,9 +7,8 @@ target_sources(tessaro_service_core PRIVATE
   src/account/profile_rules.cpp
   src/account/signin_limits.cpp
   src/account/signin_routes.cpp
-  src/account/postgres_account_store.cpp
   src/account/sms_code.cpp
-  src/account/sqlite_account_store.cpp
+  src/account/sql_account_store.cpp
 )
 
 target_sources(service_tests PRIVATE

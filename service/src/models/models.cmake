@@ -7,14 +7,12 @@ target_sources(tessaro_service_core PRIVATE
   src/models/models_migrations.cpp
   src/models/models_routes.cpp
   src/models/provider_check_routes.cpp
-  src/models/postgres_model_store.cpp
-  src/models/postgres_provider_store.cpp
   src/models/provider_routes.cpp
   src/models/sealed_values.cpp
   src/models/secret_box.cpp
-  src/models/sqlite_model_store.cpp
-  src/models/sqlite_model_type_store.cpp
-  src/models/sqlite_provider_store.cpp
+  src/models/sql_model_store.cpp
+  src/models/sql_model_type_store.cpp
+  src/models/sql_provider_store.cpp
 )
 
 target_sources(service_data_tests PRIVATE

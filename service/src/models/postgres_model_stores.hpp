@@ -14,7 +14,6 @@
 
 namespace tessaro::service::storage::postgres {
 class Database;
-class Rows;
 }  // namespace tessaro::service::storage::postgres
 
 namespace tessaro::service::models {
@@ -25,10 +24,6 @@ std::unique_ptr<ModelStore> make_postgres_model_store(storage::postgres::Databas
                                                       SecretBox box);
 std::unique_ptr<ModelTypeStore> make_postgres_model_type_store(
     storage::postgres::Database& database);
-
-// Reads a provider laid out as kProviderColumns from `row` of `rows`, starting at `first`.
-Provider read_provider(const storage::postgres::Rows& rows, int row, int first,
-                       const SecretBox& box);
 
 // Why the service must not start with `key` on this database (see sealed_values.hpp).
 std::optional<std::string> sealed_values_problem(storage::postgres::Database& database,

@@ -68,6 +68,23 @@ std::unique_ptr<ProviderStore> make_sqlite_provider_store(storage::Database& dat
 inline constexpr const char* kProviderColumns =
     "p.id, p.provider, p.provider_name, p.key_sealed, p.secret_sealed, p.baseurl, "
     "p.organization, p.project, p.is_content_array, p.provider_icon, p.description, p.created_at";
-Provider read_provider(const storage::Statement& row, int first_column, const SecretBox& box);
+// `Rows` is either engine's rows.
+template <typename Rows>
+Provider read_provider(const Rows& rows, int row, int first, const SecretBox& box) {
+  Provider p;
+  p.id = rows.integer(row, first);
+  p.provider = rows.text(row, first + 1);
+  p.name = rows.text(row, first + 2);
+  p.key = box.open(rows.text(row, first + 3)).value_or("");
+  p.secret = box.open(rows.text(row, first + 4)).value_or("");
+  p.baseurl = rows.text(row, first + 5);
+  p.organization = rows.text(row, first + 6);
+  p.project = rows.text(row, first + 7);
+  p.content_array = rows.integer(row, first + 8) != 0;
+  p.icon = rows.text(row, first + 9);
+  p.description = rows.text(row, first + 10);
+  p.created_at = rows.integer(row, first + 11);
+  return p;
+}
 
 }  // namespace tessaro::service::models

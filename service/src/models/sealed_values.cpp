@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "models/postgres_model_stores.hpp"
 #include "models/secret_box.hpp"
+#include "storage/postgres_database.hpp"
 
 namespace tessaro::service::models {
 namespace {
@@ -10,14 +12,15 @@ namespace {
 // A few are enough: one damaged value must not stop the service, a wrong key opens none.
 constexpr int kSample = 5;
 
-std::vector<std::string> sample_sealed(storage::Database& database) {
-  return database.read([](storage::Transaction& tx) {
-    auto rows = tx.prepare(
+template <typename Database>
+std::vector<std::string> sample_sealed(Database& database) {
+  return database.read([](auto& tx) {
+    const auto rows = tx.query(
         "SELECT value FROM (SELECT key_sealed AS value FROM providers WHERE key_sealed <> '' "
-        "UNION ALL SELECT secret_sealed FROM providers WHERE secret_sealed <> '') LIMIT ?");
-    rows.bind_all(kSample);
+        "UNION ALL SELECT secret_sealed FROM providers WHERE secret_sealed <> '') s LIMIT $1",
+        kSample);
     std::vector<std::string> found;
-    while (rows.step()) found.push_back(rows.text(0));
+    for (int row = 0; row < rows.size(); ++row) found.push_back(rows.text(row, 0));
     return found;
   });
 }
@@ -25,6 +28,12 @@ std::vector<std::string> sample_sealed(storage::Database& database) {
 }  // namespace
 
 std::optional<std::string> sealed_values_problem(storage::Database& database,
+                                                 const std::optional<Secrets>& key,
+                                                 const std::filesystem::path& key_file) {
+  return sealed_values_verdict(sample_sealed(database), key, key_file);
+}
+
+std::optional<std::string> sealed_values_problem(storage::postgres::Database& database,
                                                  const std::optional<Secrets>& key,
                                                  const std::filesystem::path& key_file) {
   return sealed_values_verdict(sample_sealed(database), key, key_file);

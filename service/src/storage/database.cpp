@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 
 namespace tessaro::service::storage {
 
@@ -90,6 +91,28 @@ void keep_private(const std::filesystem::path& file) {
   }
 }
 
+// PostgreSQL's `$N` as SQLite's `?N`: SQLite reads `$1` as a named parameter numbered by where
+// it first appears, which differs from N as soon as a statement names them out of order.
+// Quoted text and identifiers are left as they are.
+std::string numbered_parameters(const std::string& sql) {
+  std::string out;
+  out.reserve(sql.size());
+  char quote = 0;
+  for (size_t i = 0; i < sql.size(); ++i) {
+    const char c = sql[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '$' && i + 1 < sql.size() && sql[i + 1] >= '0' && sql[i + 1] <= '9') {
+      out += '?';
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 Statement::Statement(Connection& connection, sqlite3_stmt* statement)
@@ -161,12 +184,75 @@ bool Statement::is_null(int column) const {
   return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
+int Statement::columns() const {
+  return sqlite3_column_count(m_statement);
+}
+
+ColumnValue Statement::value(int column) const {
+  switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+      return nullptr;
+    case SQLITE_INTEGER:
+      return integer(column);
+    case SQLITE_FLOAT:
+      return real(column);
+    default:
+      return text(column);
+  }
+}
+
+Rows::Rows(Statement& statement) {
+  while (statement.step()) {
+    std::vector<ColumnValue>& row = m_rows.emplace_back();
+    const int columns = statement.columns();
+    row.reserve(static_cast<size_t>(columns));
+    for (int column = 0; column < columns; ++column) row.push_back(statement.value(column));
+  }
+}
+
+bool Rows::is_null(int row, int column) const {
+  return std::holds_alternative<std::nullptr_t>(m_rows.at(row).at(column));
+}
+
+std::string Rows::text(int row, int column) const {
+  const ColumnValue& value = m_rows.at(row).at(column);
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* number = std::get_if<int64_t>(&value)) return std::to_string(*number);
+  if (const auto* number = std::get_if<double>(&value)) return std::to_string(*number);
+  return {};
+}
+
+int64_t Rows::integer(int row, int column) const {
+  const ColumnValue& value = m_rows.at(row).at(column);
+  if (const auto* number = std::get_if<int64_t>(&value)) return *number;
+  if (const auto* number = std::get_if<double>(&value)) return static_cast<int64_t>(*number);
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    int64_t number = 0;
+    std::from_chars(text->data(), text->data() + text->size(), number);
+    return number;
+  }
+  return 0;
+}
+
+double Rows::real(int row, int column) const {
+  const ColumnValue& value = m_rows.at(row).at(column);
+  if (const auto* number = std::get_if<double>(&value)) return *number;
+  if (const auto* number = std::get_if<int64_t>(&value)) return static_cast<double>(*number);
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    double number = 0;
+    std::from_chars(text->data(), text->data() + text->size(), number);
+    return number;
+  }
+  return 0;
+}
+
 Statement Transaction::prepare(std::string_view sql) {
   std::string key(sql);
   auto found = m_connection.statements.find(key);
   if (found == m_connection.statements.end()) {
+    const std::string text = numbered_parameters(key);
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(m_connection.handle, key.data(), static_cast<int>(key.size()),
+    if (sqlite3_prepare_v3(m_connection.handle, text.data(), static_cast<int>(text.size()),
                            SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
       fail(m_connection, "prepare");
     }
@@ -188,7 +274,10 @@ int Transaction::changes() const {
 }
 
 Database::Database(std::filesystem::path file, size_t max_connections)
-    : m_file(std::move(file)), m_max_connections(max_connections == 0 ? 1 : max_connections) {}
+    : m_file(std::move(file)),
+      m_pool(
+          max_connections, [this] { return connect(); },
+          [](const Connection& connection) { return !connection.discard; }) {}
 
 Database::~Database() = default;
 
@@ -199,8 +288,7 @@ std::unique_ptr<Database> Database::open(const std::filesystem::path& file,
   auto first = database->connect();
   // WAL lets readers run beside the one writer; it is a property of the file, set once.
   exec_plain(*first, "PRAGMA journal_mode=WAL");
-  database->m_idle.push_back(first.get());
-  database->m_all.push_back(std::move(first));
+  database->m_pool.adopt(std::move(first));
   return database;
 }
 
@@ -216,59 +304,16 @@ std::unique_ptr<Connection> Database::connect() {
 }
 
 Connection* Database::acquire(bool writing) {
-  std::unique_lock lock(m_mutex);
-  for (;;) {
-    if (!m_idle.empty()) {
-      Connection* connection = m_idle.back();
-      m_idle.pop_back();
-      // Opened while the file could not be written: it would refuse every write from now on.
-      if (writing && opened_read_only(*connection)) {
-        drop(connection);
-        continue;
-      }
-      return connection;
-    }
-    if (m_all.size() < m_max_connections) {
-      m_all.push_back(nullptr);  // reserve the slot before opening outside the lock
-      lock.unlock();
-      std::unique_ptr<Connection> connection;
-      try {
-        connection = connect();
-      } catch (...) {
-        lock.lock();
-        m_all.erase(std::find(m_all.begin(), m_all.end(), nullptr));
-        m_available.notify_one();
-        throw;
-      }
-      lock.lock();
-      if (writing && opened_read_only(*connection)) {
-        m_all.erase(std::find(m_all.begin(), m_all.end(), nullptr));
-        m_available.notify_one();
-        throw NotWritable("database " + m_file.string() + " can only be opened read-only");
-      }
-      Connection* raw = connection.get();
-      *std::find(m_all.begin(), m_all.end(), nullptr) = std::move(connection);
-      return raw;
-    }
-    m_available.wait(lock);
-  }
-}
-
-void Database::drop(Connection* connection) {
-  m_all.erase(std::find_if(m_all.begin(), m_all.end(),
-                           [connection](const auto& owned) { return owned.get() == connection; }));
+  return m_pool.acquire([&](Connection& connection, bool fresh) {
+    // Opened while the file could not be written: it would refuse every write from now on.
+    if (!writing || !opened_read_only(connection)) return true;
+    if (fresh) throw NotWritable("database " + m_file.string() + " can only be opened read-only");
+    return false;
+  });
 }
 
 void Database::release(Connection* connection) {
-  {
-    std::lock_guard lock(m_mutex);
-    if (connection->discard) {
-      drop(connection);
-    } else {
-      m_idle.push_back(connection);
-    }
-  }
-  m_available.notify_one();
+  m_pool.release(connection);
 }
 
 void Database::begin(Connection& connection, bool writing) {

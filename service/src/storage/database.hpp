@@ -3,18 +3,19 @@
 // The only code that speaks SQL to SQLite. Stores of the path families build on it; nothing
 // above the storage layer sees a statement.
 
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <variant>
 #include <vector>
+
+#include "storage/connection_pool.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -37,6 +38,9 @@ class NotWritable : public StorageError {
 
 struct Connection;
 
+// One column of one row as SQLite holds it.
+using ColumnValue = std::variant<std::nullptr_t, int64_t, double, std::string>;
+
 // A prepared statement borrowed from its connection's cache; reset and unbound when destroyed.
 class Statement {
  public:
@@ -56,6 +60,7 @@ class Statement {
   }
   Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
   Statement& bind(int index, std::nullptr_t);
+  Statement& bind(int index, bool value) { return bind(index, static_cast<int64_t>(value)); }
   template <typename T>
   Statement& bind(int index, const std::optional<T>& value) {
     return value ? bind(index, *value) : bind(index, nullptr);
@@ -76,21 +81,50 @@ class Statement {
   double real(int column) const;
   std::string text(int column) const;
   bool is_null(int column) const;
+  int columns() const;
+  // The column as the value SQLite holds.
+  ColumnValue value(int column) const;
 
  private:
   Connection* m_connection;
   sqlite3_stmt* m_statement;
 };
 
-// Handed to the work of one transaction; valid only inside it.
+// The rows of one statement, read whole; the same reading functions as PostgreSQL's rows, so
+// that store logic written once reads either.
+class Rows {
+ public:
+  explicit Rows(Statement& statement);
+  int size() const { return static_cast<int>(m_rows.size()); }
+  bool empty() const { return m_rows.empty(); }
+  bool is_null(int row, int column) const;
+  std::string text(int row, int column) const;
+  int64_t integer(int row, int column) const;
+  double real(int row, int column) const;
+
+ private:
+  std::vector<std::vector<ColumnValue>> m_rows;
+};
+
+// Handed to the work of one transaction; valid only inside it. Statements name parameters
+// `?`, `?N` or, as on PostgreSQL, `$N`, so that one text serves both engines.
 class Transaction {
  public:
   explicit Transaction(Connection& connection) : m_connection(connection) {}
   Statement prepare(std::string_view sql);
-  // Runs a statement that returns no rows, with its parameters.
+  // Runs a statement that returns no rows, with its parameters; returns how many rows it
+  // changed.
   template <typename... Args>
-  void exec(std::string_view sql, const Args&... args) {
+  int64_t exec(std::string_view sql, const Args&... args) {
     prepare(sql).bind_all(args...).run();
+    return changes();
+  }
+  // Runs a statement with its parameters and returns all its rows.
+  template <typename... Args>
+  Rows query(std::string_view sql, const Args&... args) {
+    auto statement = prepare(sql);
+    statement.bind_all(args...);
+    return Rows(statement);
   }
   // Runs several statements without parameters (schema changes).
   void exec_script(const std::string& sql);
@@ -145,23 +179,11 @@ class Database {
  private:
   explicit Database(std::filesystem::path file, size_t max_connections);
 
-  class Lease {
-   public:
-    Lease(Database& database, Connection* connection)
-        : m_database(database), m_connection(connection) {}
-    ~Lease() { m_database.release(m_connection); }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    Connection& operator*() const { return *m_connection; }
-
-   private:
-    Database& m_database;
-    Connection* m_connection;
-  };
+  friend class Lease<Database, Connection>;
 
   template <typename Work>
   auto run(bool writing, Work&& work) {
-    Lease lease(*this, acquire(writing));
+    Lease<Database, Connection> lease(*this, acquire(writing));
     begin(*lease, writing);
     Transaction transaction(*lease);
     try {
@@ -184,18 +206,13 @@ class Database {
   // Back to the pool, or closed when it failed in a way that may stick to the connection (a
   // connection SQLite opened read-only stays read-only until it is closed).
   void release(Connection* connection);
-  void drop(Connection* connection);  // with m_mutex held: closes it and frees its slot
   void begin(Connection& connection, bool writing);
   void commit(Connection& connection);
   void rollback(Connection& connection) noexcept;
   std::unique_ptr<Connection> connect();
 
   std::filesystem::path m_file;
-  size_t m_max_connections;
-  std::mutex m_mutex;
-  std::condition_variable m_available;
-  std::vector<std::unique_ptr<Connection>> m_all;
-  std::vector<Connection*> m_idle;
+  ConnectionPool<Connection> m_pool;
 };
 
 }  // namespace tessaro::service::storage

@@ -133,7 +133,12 @@ void Transaction::exec_script(const std::string& sql) {
 }
 
 Database::Database(std::string address, size_t max_connections)
-    : m_address(std::move(address)), m_max_connections(std::max<size_t>(1, max_connections)) {}
+    : m_address(std::move(address)),
+      // A connection the server dropped (it went away or restarted) is closed; the next call
+      // connects afresh.
+      m_pool(
+          max_connections, [this] { return open_connection(); },
+          [](const Connection& connection) { return !connection.broken(); }) {}
 
 Database::~Database() = default;
 
@@ -156,48 +161,16 @@ std::unique_ptr<Connection> Database::open_connection() {
 
 std::unique_ptr<Database> Database::connect(const std::string& address, size_t max_connections) {
   std::unique_ptr<Database> database(new Database(address, max_connections));
-  auto first = database->open_connection();
-  database->m_idle.push_back(first.get());
-  database->m_all.push_back(std::move(first));
+  database->m_pool.adopt(database->open_connection());
   return database;
 }
 
 Connection* Database::acquire() {
-  std::unique_lock lock(m_mutex);
-  m_available.wait(lock, [&] { return !m_idle.empty() || m_all.size() < m_max_connections; });
-  if (!m_idle.empty()) {
-    Connection* connection = m_idle.back();
-    m_idle.pop_back();
-    return connection;
-  }
-  // Reserve the slot before connecting, without holding the lock while the network answers.
-  m_all.push_back(nullptr);
-  lock.unlock();
-  std::unique_ptr<Connection> fresh;
-  try {
-    fresh = open_connection();
-  } catch (...) {
-    lock.lock();
-    m_all.erase(std::find(m_all.begin(), m_all.end(), nullptr));
-    m_available.notify_one();
-    throw;
-  }
-  lock.lock();
-  Connection* connection = fresh.get();
-  *std::find(m_all.begin(), m_all.end(), nullptr) = std::move(fresh);
-  return connection;
+  return m_pool.acquire();
 }
 
 void Database::release(Connection* connection) {
-  std::lock_guard lock(m_mutex);
-  if (connection->broken()) {
-    // The server went away or restarted: the next call connects afresh.
-    m_all.erase(std::find_if(m_all.begin(), m_all.end(),
-                             [&](const auto& held) { return held.get() == connection; }));
-  } else {
-    m_idle.push_back(connection);
-  }
-  m_available.notify_one();
+  m_pool.release(connection);
 }
 
 void Database::begin(Connection& connection, bool writing) {

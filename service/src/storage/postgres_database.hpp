@@ -4,16 +4,15 @@
 // database, so everything here assumes another process may change any row at any time.
 
 #include <charconv>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "storage/connection_pool.hpp"
 #include "storage/database.hpp"
 
 namespace tessaro::service::storage::postgres {
@@ -128,24 +127,12 @@ class Database {
  private:
   Database(std::string address, size_t max_connections);
 
-  class Lease {
-   public:
-    Lease(Database& database, Connection* connection)
-        : m_database(database), m_connection(connection) {}
-    ~Lease() { m_database.release(m_connection); }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    Connection& operator*() const { return *m_connection; }
-
-   private:
-    Database& m_database;
-    Connection* m_connection;
-  };
+  friend class Lease<Database, Connection>;
 
   template <typename Work>
   auto run(bool writing, Work& work) {
     for (int attempt = 1;; ++attempt) {
-      Lease lease(*this, acquire());
+      Lease<Database, Connection> lease(*this, acquire());
       begin(*lease, writing);
       Transaction transaction(*lease);
       try {
@@ -182,11 +169,7 @@ class Database {
   std::unique_ptr<Connection> open_connection();
 
   std::string m_address;
-  size_t m_max_connections;
-  std::mutex m_mutex;
-  std::condition_variable m_available;
-  std::vector<std::unique_ptr<Connection>> m_all;
-  std::vector<Connection*> m_idle;
+  ConnectionPool<Connection> m_pool;
 };
 
 // True for the addresses that name a PostgreSQL database rather than a folder.
