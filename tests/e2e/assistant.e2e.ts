@@ -1,6 +1,7 @@
 import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { openSignedIn, type ChatUser } from './support/chatSetup';
+import { addNote } from './support/seed';
 import type { FakeVendor } from './support/fakeVendor';
 import type { RunningService } from './support/service';
 import { vendorSession } from './support/userSession';
@@ -42,12 +43,7 @@ async function storedContent(view_id: number): Promise<unknown> {
 
 /** A document holding `text` in its one paragraph, open in the editor with the cursor at its end. */
 async function openDocument(name: string, text: string): Promise<number> {
-  const created = await user.api('/api/vip/lumo_note/create_view', {
-    name,
-    layout: 'default',
-    parent_view_id: 1,
-  });
-  const view_id = created.view_id as number;
+  const view_id = await addNote(user, name);
   await openSignedIn(page, service, user);
   await page.getByRole('button', { name: '笔记', exact: true }).click();
   await page.locator(`[data-list="private"][title="${name}"]`).first().click();

@@ -1,6 +1,7 @@
 import type { Locator, Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { MODEL_LABEL, openSignedIn, type ChatUser } from './support/chatSetup';
+import { openSignedIn, type ChatUser } from './support/chatSetup';
+import { addConversation, ask, openConversation } from './support/seed';
 import type { RunningService } from './support/service';
 import { vendorSession } from './support/userSession';
 
@@ -22,27 +23,8 @@ const RARE_AT = 3;
 const question = (n: number) => (n === RARE_AT ? `第 ${n} 个问题：${RARE_WORD}` : `第 ${n} 个问题`);
 
 async function longConversation(title: string): Promise<number> {
-  const added = await user.api('/api/vip/lumo_chat/add_chat', {
-    chat_title: title,
-    chat_content: [],
-    is_open: 0,
-    is_favorite: 0,
-  });
-  const chat_id = added.chat_id as number;
-  await user.api('/api/vip/lumo_chat/update_chat_model', {
-    chat_id,
-    model_name: MODEL_LABEL,
-    model_type: 'openai',
-  });
-  for (let n = 1; n <= EXCHANGES; n++) {
-    const reply = await user.api('/api/vip/ai/chats', {
-      model: MODEL_LABEL,
-      messages: [{ role: 'user', content: [{ type: 'text', text: question(n) }] }],
-      stream: false,
-      chat_id,
-    });
-    expect(reply.Status).toBe(200);
-  }
+  const chat_id = await addConversation(user, title);
+  for (let n = 1; n <= EXCHANGES; n++) await ask(user, chat_id, question(n));
   // The service may have proposed a title; keep ours so the row is found by it.
   await user.api('/api/vip/lumo_chat/rename_chat', { chat_id, chat_title: title });
   return chat_id;
@@ -59,8 +41,8 @@ function inView(locator: Locator): Promise<boolean> {
   });
 }
 
-async function openConversation(title: string, chatId: number) {
-  await page.locator(`[data-list-type="private"][title="${title}"]`).click();
+async function openLong(title: string, chatId: number) {
+  await openConversation(page, title, chatId);
   await page.waitForSelector(
     `[data-testid="message-area"][data-chat-id="${chatId}"][data-messages="${EXCHANGES * 2}"]`,
   );
@@ -73,7 +55,7 @@ describe('a long conversation', () => {
   it('opens at its end, draws only what is near, and scrolls back to its first message', async () => {
     const chatId = await longConversation('长对话');
     await openSignedIn(page, service, user);
-    await openConversation('长对话', chatId);
+    await openLong('长对话', chatId);
 
     await expect.poll(() => inView(bubble(EXCHANGES))).toBe(true);
     const drawn = await page.locator('.message-row').count();
@@ -134,7 +116,7 @@ describe('a long conversation', () => {
     const input = page.getByPlaceholder('请输入您的消息，按 Enter 发送');
     await input.fill(RARE_WORD);
     await input.press('Enter');
-    await openConversation('长对话', chatId);
+    await openLong('长对话', chatId);
     const hit = page.locator('[data-search-hit="true"]').first();
     await expect.poll(() => hit.count()).toBe(1);
     expect(await hit.innerText()).toContain(RARE_WORD);

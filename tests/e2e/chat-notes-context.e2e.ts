@@ -1,7 +1,8 @@
 import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { MODEL_LABEL, openSignedIn, type ChatUser } from './support/chatSetup';
+import { openSignedIn, type ChatUser } from './support/chatSetup';
 import type { FakeVendor } from './support/fakeVendor';
+import { addConversation, addNote, openConversation } from './support/seed';
 import type { RunningService } from './support/service';
 import { vendorSession } from './support/userSession';
 
@@ -18,36 +19,20 @@ const leaf = (text: string) => ({ text });
 
 describe('a note as context', () => {
   it('reaches the vendor as Markdown before the question and is named under the bubble', async () => {
-    const made = await user.api('/api/vip/lumo_note/create_view', { name: '季度目标' });
-    const noteId = made.view_id as number;
-    const saved = await user.api('/api/vip/lumo_note/update_document_content', {
-      view_id: noteId,
-      view_content: [
-        { type: 'h1', children: [leaf('季度目标')] },
-        { type: 'p', listStyleType: 'disc', indent: 1, children: [leaf('提高留存')] },
-        {
-          type: 'code_block',
-          lang: 'python',
-          children: [{ type: 'code_line', children: [leaf('print("目标")')] }],
-        },
-      ],
-    });
-    expect(saved.Status, JSON.stringify(saved)).toBe(200);
-    const added = await user.api('/api/vip/lumo_chat/add_chat', {
-      chat_title: '目标讨论',
-      chat_content: [],
-      is_open: 0,
-      is_favorite: 0,
-    });
-    await user.api('/api/vip/lumo_chat/update_chat_model', {
-      chat_id: added.chat_id,
-      model_name: MODEL_LABEL,
-      model_type: 'openai',
-    });
+    await addNote(user, '季度目标', [
+      { type: 'h1', children: [leaf('季度目标')] },
+      { type: 'p', listStyleType: 'disc', indent: 1, children: [leaf('提高留存')] },
+      {
+        type: 'code_block',
+        lang: 'python',
+        children: [{ type: 'code_line', children: [leaf('print("目标")')] }],
+      },
+    ]);
+    const chatId = await addConversation(user, '目标讨论');
     vendor.scripts.push({ contains: '要点是什么', content: '要点：提高留存。' });
 
     await openSignedIn(page, service, user);
-    await page.locator('[data-list-type="private"][title="目标讨论"]').click();
+    await openConversation(page, '目标讨论', chatId);
     await page.getByRole('button', { name: '附加笔记' }).click();
     await page.getByTestId('note-picker').getByRole('button', { name: '季度目标' }).click();
     await page.locator('.composer .note-chip', { hasText: '季度目标' }).waitFor();
@@ -69,7 +54,7 @@ describe('a note as context', () => {
     const line = page.locator('.message-row[data-role="user"] .attached-notes');
     await expect.poll(() => line.textContent()).toBe('附带笔记：「季度目标」');
     await page.reload();
-    await page.locator('[data-list-type="private"][title="目标讨论"]').click();
+    await openConversation(page, '目标讨论', chatId);
     await expect.poll(() => line.textContent(), { timeout: 15_000 }).toBe('附带笔记：「季度目标」');
   }, 120_000);
 });

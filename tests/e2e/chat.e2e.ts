@@ -2,6 +2,7 @@ import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { MODEL_LABEL, openSignedIn, type ChatUser } from './support/chatSetup';
 import { PROPOSED_TITLE } from './support/fakeVendor';
+import { addConversation, ask } from './support/seed';
 import type { RunningService } from './support/service';
 import { vendorSession } from './support/userSession';
 
@@ -178,25 +179,7 @@ describe('chat section', () => {
       ['量子', '量子纠缠是什么原理'],
       ['菜谱', '红烧肉应该怎么做才好吃'],
     ]) {
-      const added = await user.api('/api/vip/lumo_chat/add_chat', {
-        chat_title: title,
-        chat_content: [],
-        is_open: 0,
-        is_favorite: 0,
-      });
-      const chat_id = added.chat_id;
-      await user.api('/api/vip/lumo_chat/update_chat_model', {
-        chat_id,
-        model_name: MODEL_LABEL,
-        model_type: 'openai',
-      });
-      const reply = await user.api('/api/vip/ai/chats', {
-        model: MODEL_LABEL,
-        messages: [{ role: 'user', content: [{ type: 'text', text: question }] }],
-        stream: false,
-        chat_id,
-      });
-      expect(reply.Status).toBe(200);
+      await ask(user, await addConversation(user, title), question);
     }
     await openSignedIn(page, service, user);
     const rows = page.locator('[data-list-type="private"]');

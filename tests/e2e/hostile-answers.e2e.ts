@@ -1,8 +1,9 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchBrowser, type Browser } from './support/browser';
-import { addFakeModel, chatUser, MODEL_LABEL, openSignedIn } from './support/chatSetup';
+import { addFakeModel, chatUser, openSignedIn } from './support/chatSetup';
 import { startFakeVendor, type FakeVendor } from './support/fakeVendor';
+import { addConversation, ask, openConversation } from './support/seed';
 import { startService, type RunningService } from './support/service';
 
 // Answers written to attack the page, through the service's real Markdown renderer and the
@@ -133,27 +134,10 @@ describe('hostile answers', () => {
     await addFakeModel(user, vendor);
 
     // A conversation of answers from the vendor, rendered by the service.
-    const added = await user.api('/api/vip/lumo_chat/add_chat', {
-      chat_title: '敌意回答',
-      chat_content: [],
-      is_open: 0,
-      is_favorite: 0,
-    });
-    const chat_id = added.chat_id;
-    await user.api('/api/vip/lumo_chat/update_chat_model', {
-      chat_id,
-      model_name: MODEL_LABEL,
-      model_type: 'openai',
-    });
+    const chat_id = await addConversation(user, '敌意回答');
     for (const answer of hostileAnswers(leak)) {
       vendor.answers.set(answer.question, answer);
-      const reply = await user.api('/api/vip/ai/chats', {
-        model: MODEL_LABEL,
-        messages: [{ role: 'user', content: [{ type: 'text', text: answer.question }] }],
-        stream: false,
-        chat_id,
-      });
-      expect(reply.Status, JSON.stringify(reply)).toBe(200);
+      await ask(user, chat_id, answer.question);
     }
     // A conversation whose records a client stored itself, HTML and all.
     await user.api('/api/vip/lumo_chat/add_chat', {
@@ -194,7 +178,7 @@ describe('hostile answers', () => {
     expect(safe).toEqual({ file: false, cursor: false });
 
     // The vendor's answers: open the conversation and the reasoning, wait for the typesetting.
-    await page.locator('[data-list-type="private"][title="敌意回答"]').click();
+    await openConversation(page, '敌意回答', chat_id);
     await expect.poll(() => page.locator('.answer').count()).toBe(4);
     // Answers settle (typeset, measured) after they show and may move under a click on a busy
     // machine, so the reasoning is opened until it is open.

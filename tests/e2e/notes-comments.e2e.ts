@@ -1,6 +1,7 @@
 import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { openSignedIn, type ChatUser } from './support/chatSetup';
+import { addNote } from './support/seed';
 import type { RunningService } from './support/service';
 import { userSession } from './support/userSession';
 
@@ -24,16 +25,9 @@ const commentKeys = (leaf: Leaf) => Object.keys(leaf).filter((k) => k.startsWith
 
 describe('comments on text', () => {
   it('are written, stored as marks, answered and deleted', { timeout: 240_000 }, async () => {
-    const created = await user.api('/api/vip/lumo_note/create_view', {
-      name: '评论',
-      layout: 'default',
-      parent_view_id: 1,
-    });
-    const view_id = created.view_id as number;
-    await user.api('/api/vip/lumo_note/update_document_content', {
-      view_id,
-      view_content: [{ type: 'p', children: [{ text: 'alpha beta gamma' }] }],
-    });
+    const view_id = await addNote(user, '评论', [
+      { type: 'p', children: [{ text: 'alpha beta gamma' }] },
+    ]);
     await openSignedIn(page, service, user);
     await page.getByRole('button', { name: '笔记', exact: true }).click();
     await page.locator('[data-list="private"][title="评论"]').click();

@@ -1,6 +1,7 @@
 import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { openSignedIn, type ChatUser } from './support/chatSetup';
+import { addNote } from './support/seed';
 import type { RunningService } from './support/service';
 import { userSession } from './support/userSession';
 
@@ -70,12 +71,7 @@ const textOf = (n: Node): string => n.text ?? (n.children ?? []).map(textOf).joi
 
 describe('a written document', () => {
   it('is stored as the editor holds it and shown again after a reload', async () => {
-    const created = await user.api('/api/vip/lumo_note/create_view', {
-      name: '结构文档',
-      layout: 'default',
-      parent_view_id: 1,
-    });
-    const view_id = created.view_id as number;
+    const view_id = await addNote(user, '结构文档');
     await openSignedIn(page, service, user);
     await openDocument('结构文档');
     await editable().click();
@@ -143,16 +139,7 @@ describe('selecting blocks', () => {
   const para = (text: string) => ({ type: 'p', children: [{ text }] });
 
   async function openStored(name: string, content: unknown[]) {
-    const created = await user.api('/api/vip/lumo_note/create_view', {
-      name,
-      layout: 'default',
-      parent_view_id: 1,
-    });
-    const view_id = created.view_id as number;
-    await user.api('/api/vip/lumo_note/update_document_content', {
-      view_id,
-      view_content: content,
-    });
+    const view_id = await addNote(user, name, content);
     await openSignedIn(page, service, user);
     await openDocument(name);
     return view_id;

@@ -1,7 +1,8 @@
 import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { MODEL_LABEL, openSignedIn, type ChatUser } from './support/chatSetup';
+import { openSignedIn, type ChatUser } from './support/chatSetup';
 import type { FakeVendor } from './support/fakeVendor';
+import { addConversation, ask, openConversation } from './support/seed';
 import type { RunningService } from './support/service';
 import { vendorSession } from './support/userSession';
 
@@ -52,27 +53,11 @@ describe('Markdown in notes', () => {
         '<script>window.__pwned = 1</script>',
       ].join('\n'),
     });
-    const added = await user.api('/api/vip/lumo_chat/add_chat', {
-      chat_title: '计划对话',
-      chat_content: [],
-      is_open: 0,
-      is_favorite: 0,
-    });
-    await user.api('/api/vip/lumo_chat/update_chat_model', {
-      chat_id: added.chat_id,
-      model_name: MODEL_LABEL,
-      model_type: 'openai',
-    });
-    const reply = await user.api('/api/vip/ai/chats', {
-      model: MODEL_LABEL,
-      messages: [{ role: 'user', content: [{ type: 'text', text: question }] }],
-      stream: false,
-      chat_id: added.chat_id,
-    });
-    expect(reply.Status, JSON.stringify(reply)).toBe(200);
+    const chatId = await addConversation(user, '计划对话');
+    await ask(user, chatId, question);
 
     await openSignedIn(page, service, user);
-    await page.locator('[data-list-type="private"][title="计划对话"]').click();
+    await openConversation(page, '计划对话', chatId);
     await page.locator('.answer').first().waitFor();
     await page.getByRole('button', { name: '保存到笔记' }).click();
     await page.getByTestId('note-picker').getByText('新建笔记「计划对话」').click();

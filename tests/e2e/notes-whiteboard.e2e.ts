@@ -2,6 +2,7 @@ import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { Browser } from './support/browser';
 import { openSignedIn, type ChatUser } from './support/chatSetup';
+import { addNote } from './support/seed';
 import type { RunningService } from './support/service';
 import { userSession } from './support/userSession';
 
@@ -90,19 +91,6 @@ const drawing = {
   state: { viewBackgroundColor: '#ffffff', collaborators: {}, gridSize: null },
 };
 
-async function storeDocument(name: string, content: unknown): Promise<void> {
-  const created = await user.api('/api/vip/lumo_note/create_view', {
-    name,
-    layout: 'default',
-    parent_view_id: 1,
-  });
-  const saved = await user.api('/api/vip/lumo_note/update_document_content', {
-    view_id: created.view_id,
-    view_content: content,
-  });
-  expect(saved.Status).toBe(200);
-}
-
 /** How many pixels of the whiteboard's drawn layer are the box's red. */
 const redPixels = () =>
   page.evaluate(() => {
@@ -124,12 +112,12 @@ describe('whiteboard in a note', () => {
     'draws a stored whiteboard from our own files, loading it only when needed',
     { timeout: 240_000 },
     async () => {
-      await storeDocument('白板', [
+      await addNote(user, '白板', [
         { type: 'h1', children: [{ text: '设计草图' }] },
         { type: 'excalidraw', id: 'wb001', data: drawing, children: [{ text: '' }] },
         { type: 'p', children: [{ text: '' }] },
       ]);
-      await storeDocument('文字', [{ type: 'p', children: [{ text: '只有文字' }] }]);
+      await addNote(user, '文字', [{ type: 'p', children: [{ text: '只有文字' }] }]);
 
       const foreign = await refuseForeignRequests();
       const whiteboardChunks: string[] = [];

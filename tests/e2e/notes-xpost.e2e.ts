@@ -2,6 +2,7 @@ import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { Browser } from './support/browser';
 import { openSignedIn, type ChatUser } from './support/chatSetup';
+import { addNote } from './support/seed';
 import type { RunningService } from './support/service';
 import { userSession } from './support/userSession';
 
@@ -27,23 +28,15 @@ describe('X posts in a note', () => {
     'show in a sandboxed frame of the embed page, sized by what it reports',
     { timeout: 240_000 },
     async () => {
-      const created = await user.api('/api/vip/lumo_note/create_view', {
-        name: '推文',
-        layout: 'default',
-        parent_view_id: 1,
-      });
-      await user.api('/api/vip/lumo_note/update_document_content', {
-        view_id: created.view_id,
-        view_content: [
-          {
-            type: 'media_embed',
-            url: 'https://x.com/someone/status/420',
-            children: [{ text: '' }],
-          },
-          { type: 'media_embed', url: 'https://twitter.com/a/status/0', children: [{ text: '' }] },
-          { type: 'p', children: [{ text: '结尾' }] },
-        ],
-      });
+      await addNote(user, '推文', [
+        {
+          type: 'media_embed',
+          url: 'https://x.com/someone/status/420',
+          children: [{ text: '' }],
+        },
+        { type: 'media_embed', url: 'https://twitter.com/a/status/0', children: [{ text: '' }] },
+        { type: 'p', children: [{ text: '结尾' }] },
+      ]);
 
       const foreign: { url: string; kind: string; top: boolean }[] = [];
       await browser.context.route('**/*', (route) => {

@@ -1,6 +1,7 @@
 import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { openSignedIn, type ChatUser } from './support/chatSetup';
+import { addNote } from './support/seed';
 import type { RunningService } from './support/service';
 import { userSession } from './support/userSession';
 
@@ -107,12 +108,7 @@ describe('notes section', () => {
   });
 
   it('saves what is typed a second later; a reload shows it again', async () => {
-    const created = await user.api('/api/vip/lumo_note/create_view', {
-      name: '笔记一',
-      layout: 'default',
-      parent_view_id: 1,
-    });
-    const view_id = created.view_id as number;
+    const view_id = await addNote(user, '笔记一');
     await openNotes();
     await line('private', '笔记一').click();
     await editable().waitFor();
@@ -133,12 +129,7 @@ describe('notes section', () => {
   });
 
   it('an edit still waiting for its timer is sent when the page goes away', async () => {
-    const created = await user.api('/api/vip/lumo_note/create_view', {
-      name: '快关',
-      layout: 'default',
-      parent_view_id: 1,
-    });
-    const view_id = created.view_id as number;
+    const view_id = await addNote(user, '快关');
     await openNotes();
     await line('private', '快关').click();
     await editable().click();

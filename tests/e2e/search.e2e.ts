@@ -1,6 +1,7 @@
 import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { MODEL_LABEL, openSignedIn, type ChatUser } from './support/chatSetup';
+import { openSignedIn, type ChatUser } from './support/chatSetup';
+import { addConversation, addNote, ask, paragraphs } from './support/seed';
 import type { RunningService } from './support/service';
 import { vendorSession } from './support/userSession';
 
@@ -13,50 +14,16 @@ beforeEach(() => {
   ({ service, page, user } = session);
 });
 
-async function conversation(user: ChatUser, title: string, question: string) {
-  const added = await user.api('/api/vip/lumo_chat/add_chat', {
-    chat_title: title,
-    chat_content: [],
-    is_open: 0,
-    is_favorite: 0,
-  });
-  await user.api('/api/vip/lumo_chat/update_chat_model', {
-    chat_id: added.chat_id,
-    model_name: MODEL_LABEL,
-    model_type: 'openai',
-  });
-  const reply = await user.api('/api/vip/ai/chats', {
-    model: MODEL_LABEL,
-    messages: [{ role: 'user', content: [{ type: 'text', text: question }] }],
-    stream: false,
-    chat_id: added.chat_id,
-  });
-  expect(reply.Status, JSON.stringify(reply)).toBe(200);
-}
-
-async function documentWith(user: ChatUser, name: string, paragraphs: string[]) {
-  const created = await user.api('/api/vip/lumo_note/create_view', {
-    name,
-    layout: 'default',
-    parent_view_id: 1,
-  });
-  const saved = await user.api('/api/vip/lumo_note/update_document_content', {
-    view_id: created.view_id,
-    view_content: paragraphs.map((text, i) => ({
-      type: 'p',
-      id: `p${i}`,
-      children: [{ text }],
-    })),
-  });
-  expect(saved.Status, JSON.stringify(saved)).toBe(200);
+async function conversation(title: string, question: string) {
+  await ask(user, await addConversation(user, title), question);
 }
 
 describe('one search over conversations and documents', () => {
   it('finds a conversation and a document, and the document hit opens it in the notes', async () => {
-    await conversation(user, '杭州行程', '西湖游船要提前预约吗');
-    await conversation(user, '菜谱', '红烧肉应该怎么做才好吃');
-    await documentWith(user, '杭州笔记', ['第一天：西湖游船，断桥', '第二天：灵隐寺']);
-    await documentWith(user, '购物清单', ['牛奶 鸡蛋 面包']);
+    await conversation('杭州行程', '西湖游船要提前预约吗');
+    await conversation('菜谱', '红烧肉应该怎么做才好吃');
+    await addNote(user, '杭州笔记', paragraphs(['第一天：西湖游船，断桥', '第二天：灵隐寺']));
+    await addNote(user, '购物清单', paragraphs(['牛奶 鸡蛋 面包']));
 
     await openSignedIn(page, service, user);
     const rows = page.locator('[data-list-type="private"]');
