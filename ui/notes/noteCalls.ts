@@ -1,6 +1,7 @@
 import { serviceUrl } from '../core/config';
 import { errorMessage, request, type Envelope } from '../core/request';
 import type { PageEntry, ViewId } from './noteTypes';
+import { createSaveBodyWriter } from './saving/saveBody';
 
 // The document calls of the service. Every one goes through the request wrapper, which shows
 // the toast of a failed call; the callers decide what a refused envelope means.
@@ -61,9 +62,14 @@ export function setFavorite(view_id: ViewId, status: number) {
   return post(NOTE_PATHS.setFavorite, { view_id, status });
 }
 
-/** The body of a save: the whole value goes as a JSON value, never as a string of JSON. */
+const writeSaveBody = createSaveBodyWriter();
+
+/**
+ * The body of a save: the whole value goes as a JSON value, never as a string of JSON. The text
+ * of blocks unchanged since an earlier save is reused, so a save costs what changed.
+ */
 export function saveBody(view_id: ViewId, value: unknown): string {
-  return JSON.stringify({ view_id, view_content: value });
+  return writeSaveBody(view_id, value);
 }
 
 /**
