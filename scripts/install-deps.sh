@@ -11,7 +11,7 @@ PACKAGES=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev libpoppler-cpp-dev
   libpq-dev postgresql
   libgtest-dev libgmock-dev
-  webkit2gtk-driver xvfb xauth openbox wmctrl chromium fonts-noto-cjk
+  webkit2gtk-driver xvfb xauth openbox wmctrl xdotool chromium fonts-noto-cjk
   desktop-file-utils lintian appstream
   nodejs npm
 )
