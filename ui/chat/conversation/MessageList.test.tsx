@@ -174,7 +174,7 @@ describe('work on messages near the view', () => {
     expect(code('m0').hasAttribute('data-highlit')).toBe(false);
 
     FakeIntersectionObserver.comeNear([body('m39')]);
-    expect(code('m39').getAttribute('data-highlit')).toBe('true');
+    await waitFor(() => expect(code('m39').getAttribute('data-highlit')).toBe('true'));
     expect(code('m39').querySelector('.hljs-keyword')?.textContent).toBe('def');
     expect(code('m0').hasAttribute('data-highlit')).toBe(false);
     expect(observer.watched.has(body('m39'))).toBe(false);
@@ -186,29 +186,47 @@ describe('work on messages near the view', () => {
     expect(code('m39').innerHTML).toBe(before);
   });
 
-  it('works on messages that came near together one per task, nearest the middle first', async () => {
+  it('works on messages that came near together after the next frame, one per task, nearest the middle first', () => {
     const messages = Array.from({ length: 40 }, (_, i) => codeAnswer(`m${i}`));
     const { unmount } = renderWithProviders(<MessageList />, {
       preloadedState: chatPreload({ activeChatId: 1, messages }),
     });
-    const highlit = () =>
-      ['m0', 'm1', 'm2', 'm3', 'm4', 'm39'].filter((id) => code(id).hasAttribute('data-highlit'));
-    // m2 spans the middle (300 px), m3 and m1 are next to it, m0 lies in the margin.
-    FakeIntersectionObserver.comeNear(
-      [body('m0'), body('m1'), body('m2'), body('m3')],
-      true,
-      [-700, 100, 250, 420],
-    );
-    expect(highlit()).toEqual(['m2']);
-    await waitFor(() => expect(highlit()).toEqual(['m0', 'm1', 'm2', 'm3']));
+    vi.useFakeTimers({ toFake: ['setTimeout', 'requestAnimationFrame'] });
+    try {
+      const highlit = () =>
+        ['m0', 'm1', 'm2', 'm3', 'm4', 'm39'].filter((id) => code(id).hasAttribute('data-highlit'));
+      // m2 spans the middle (300 px), then m1 and m3 by their distance, m0 lies in the margin.
+      FakeIntersectionObserver.comeNear(
+        [body('m0'), body('m1'), body('m2'), body('m3')],
+        true,
+        [-700, 100, 250, 420],
+      );
+      const seen: string[][] = [];
+      for (let task = 0; task < 6; task++) {
+        seen.push(highlit());
+        vi.advanceTimersToNextTimer();
+      }
+      expect(seen).toEqual([
+        [],
+        [],
+        ['m2'],
+        ['m1', 'm2'],
+        ['m1', 'm2', 'm3'],
+        ['m0', 'm1', 'm2', 'm3'],
+      ]);
 
-    // Work on a message gone from the list is dropped.
-    FakeIntersectionObserver.comeNear([body('m4'), body('m39')], true, [300, 900]);
-    expect(highlit()).toEqual(['m0', 'm1', 'm2', 'm3', 'm4']);
-    const stillDue = code('m39');
-    unmount();
-    await new Promise((resolve) => setTimeout(resolve, 20));
-    expect(stillDue.hasAttribute('data-highlit')).toBe(false);
+      // Work on a message gone from the list is dropped.
+      FakeIntersectionObserver.comeNear([body('m4'), body('m39')], true, [300, 900]);
+      vi.advanceTimersToNextTimer();
+      vi.advanceTimersToNextTimer();
+      expect(highlit()).toEqual(['m0', 'm1', 'm2', 'm3', 'm4']);
+      const stillDue = code('m39');
+      unmount();
+      vi.runAllTimers();
+      expect(stillDue.hasAttribute('data-highlit')).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 
