@@ -1,8 +1,9 @@
 // Time of the one search over conversations and documents: the search over 5,000 conversations
 // alone beside the same search that also looks through 1,000 documents, each query run in turn
 // on both (median and 95th percentile); and the save of a 5 MB document with its text index
-// update beside the save without it. Called on the stores and the search functions directly,
-// on a throw-away database. Figures, not a test.
+// update beside the save without it: the save as its caller waits for it (the update handed to
+// the background indexer) and until the update is done. Called on the stores, the indexer and
+// the search functions directly, on a throw-away database. Figures, not a test.
 //
 //   document-search [--conversations N] [--documents N] [--document-mb M] [--rounds R]
 
@@ -23,6 +24,7 @@
 #include "conversations/conversation_store.hpp"
 #include "core/family.hpp"
 #include "core/log.hpp"
+#include "documents/background_indexer.hpp"
 #include "documents/document_index.hpp"
 #include "documents/document_search.hpp"
 #include "documents/document_store.hpp"
@@ -121,7 +123,8 @@ int main(int argc, char** argv) {
     auto chats = conversations::make_sqlite_conversation_store(*database);
     auto ai_store = ai::make_sqlite_ai_store(*database);
     auto documents = documents::make_sqlite_document_store(*database);
-    auto index = documents::make_sqlite_document_index(*database);
+    std::shared_ptr<documents::DocumentIndex> index =
+        documents::make_sqlite_document_index(*database);
     const int64_t user = 1;
 
     Sequence seq;
@@ -140,7 +143,7 @@ int main(int argc, char** argv) {
       for (int p = 0; p < 20; ++p) blocks.push_back(paragraph(sentence(seq, 20)));
       const std::string content = blocks.dump();
       documents->save_content(user, id, content, i + 1);
-      documents::index_saved_content(*index, log, user, id, content, i + 1);
+      documents::index_queued(*index, log, user, 1);
     }
     const double seed_s = std::chrono::duration<double>(Clock::now() - seeding).count();
 
@@ -169,33 +172,46 @@ int main(int argc, char** argv) {
     }
 
     // The save as the route does it (the content found in the body as sent and stored as it is),
-    // with and without the index update after it, in turn; each save's text differs by its first
-    // paragraph.
+    // without the index and with the background indexer, in turn; each save's text differs by
+    // its first paragraph. With the indexer, the time its caller waits and the time until the
+    // text is in the index.
     const int64_t big = *documents->create(user, {"大文档"}, 0);
-    std::vector<double> plain, indexed;
+    std::vector<double> plain, handed, indexed;
     int64_t stamp = 1'000'000;
     size_t content_bytes = 0;
-    for (int r = 0; r < rounds; ++r) {
-      for (bool with_index : {false, true}) {
-        char marker[32];
-        std::snprintf(marker, sizeof marker, "版本 %08d", r * 2 + (with_index ? 1 : 0));
-        const std::string body = "{\"view_id\":" + std::to_string(big) +
-                                 ",\"view_content\":" + big_document(document_mb, marker) + "}";
-        content_bytes = body.size();
-        const auto start = Clock::now();
-        const std::string_view content = *documents::raw_member(body, "view_content");
-        documents->save_content(user, big, content, ++stamp);
-        if (with_index) documents::index_saved_content(*index, log, user, big, content, stamp);
-        (with_index ? indexed : plain).push_back(ms_since(start));
+    std::string last_marker;
+    {
+      documents::BackgroundIndexer indexer(index, log);
+      for (int r = 0; r < rounds; ++r) {
+        for (bool with_index : {false, true}) {
+          char marker[32];
+          std::snprintf(marker, sizeof marker, "版本 %08d", r * 2 + (with_index ? 1 : 0));
+          const std::string body = "{\"view_id\":" + std::to_string(big) +
+                                   ",\"view_content\":" + big_document(document_mb, marker) + "}";
+          content_bytes = body.size();
+          if (with_index) last_marker = marker;
+          const auto start = Clock::now();
+          const std::string_view content = *documents::raw_member(body, "view_content");
+          documents->save_content(user, big, content, ++stamp);
+          if (!with_index) {
+            plain.push_back(ms_since(start));
+            continue;
+          }
+          indexer.saved(user);
+          handed.push_back(ms_since(start));
+          indexer.wait_until_idle();
+          indexed.push_back(ms_since(start));
+        }
       }
     }
-    const bool big_found =
-        !documents::document_matches(*index, log, user, "版本", ai::kMaxMatches).empty();
+    // Looked up in the index itself: a search would first index what is still queued.
+    const bool big_found = !index->containing(user, last_marker, 1).empty();
     if (!big_found) status = 1;
 
     const double alone_p50 = percentile(alone, 0.5), alone_p95 = percentile(alone, 0.95);
     const double both_p50 = percentile(both, 0.5), both_p95 = percentile(both, 0.95);
-    const double plain_p50 = percentile(plain, 0.5), indexed_p50 = percentile(indexed, 0.5);
+    const double plain_p50 = percentile(plain, 0.5), handed_p50 = percentile(handed, 0.5),
+                 indexed_p50 = percentile(indexed, 0.5);
     std::printf("seeded %d conversations (2 messages each) and %d documents in %.2f s\n",
                 conversations, document_count, seed_s);
     std::printf("%zu searches of %zu keywords on each side; %.1f documents found per search\n",
@@ -208,9 +224,12 @@ int main(int argc, char** argv) {
         both_p50, both_p95, both_p50 / alone_p50, both_p95 / alone_p95);
     std::printf("save a %.1f MB document without the index: median %8.3f ms\n",
                 content_bytes / 1048576.0, plain_p50);
-    std::printf("save a %.1f MB document with the index:    median %8.3f ms   = %.2f x\n",
-                content_bytes / 1048576.0, indexed_p50, indexed_p50 / plain_p50);
-    std::printf("the saved document is found by its text: %s\n", big_found ? "yes" : "NO");
+    std::printf(
+        "save a %.1f MB document with the index:    median %8.3f ms   = %.2f x"
+        "   (its text indexed %8.3f ms after the save began)\n",
+        content_bytes / 1048576.0, handed_p50, handed_p50 / plain_p50, indexed_p50);
+    std::printf("the last save indexed by the indexer is found by its text: %s\n",
+                big_found ? "yes" : "NO");
   }
   std::filesystem::remove_all(dir);
   return status;

@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "conversations/conversation_store.hpp"
-#include "core/family.hpp"
-#include "service_fixture.hpp"
+#include "migrated_database.hpp"
 
 namespace tessaro::service::testing {
 namespace {
@@ -12,33 +11,14 @@ namespace {
 using conversations::NewConversation;
 using conversations::NewMessage;
 
-class ConversationStoreTest : public ::testing::Test {
+class ConversationStoreTest : public MigratedDatabase {
  protected:
-  void SetUp() override {
-    database = storage::Database::open(dir / "store.db");
-    std::vector<storage::Migration> all;
-    for (const auto& family : all_families()) {
-      all.insert(all.end(), family.migrations.begin(), family.migrations.end());
-    }
-    database->migrate(all);
-    database->write([](storage::Transaction& tx) {
-      tx.exec("INSERT INTO users (id, phone, created_at) VALUES (1, '13800000001', 0)");
-      tx.exec("INSERT INTO users (id, phone, created_at) VALUES (2, '13800000002', 0)");
-    });
-    store = conversations::make_sqlite_conversation_store(*database);
-  }
-  void TearDown() override {
-    store.reset();
-    database.reset();
-    std::filesystem::remove_all(dir);
-  }
   static NewMessage text(const std::string& role, const std::string& said) {
     return NewMessage{role, "<p>" + said + "</p>", json(said).dump(), "", false};
   }
 
-  std::filesystem::path dir = make_temp_dir("tessaro-conversation-store");
-  std::unique_ptr<storage::Database> database;
-  std::unique_ptr<conversations::ConversationStore> store;
+  std::unique_ptr<conversations::ConversationStore> store =
+      conversations::make_sqlite_conversation_store(*database);
 };
 
 TEST_F(ConversationStoreTest, AppendedMessagesGetConsecutivePositionsAndTheNewestComeInOrder) {

@@ -6,12 +6,12 @@
 #include <map>
 #include <set>
 
-#include "core/family.hpp"
 #include "core/log.hpp"
 #include "documents/document_index.hpp"
 #include "documents/document_search.hpp"
 #include "documents/document_store.hpp"
 #include "documents/document_text.hpp"
+#include "migrated_database.hpp"
 #include "service_fixture.hpp"
 
 namespace tessaro::service::testing {
@@ -202,43 +202,21 @@ TEST_F(DocumentSearch, ConversationHitsKeepTheirFormBesideDocumentHits) {
 
 // The index at the level of its store: contents stored without the save's own indexing (a save
 // whose text could not be read, contents from before the index) and overlapping saves.
-class DocumentIndexQueue : public ::testing::Test {
+class DocumentIndexQueue : public MigratedDatabase {
  protected:
-  void SetUp() override {
-    database = storage::Database::open(dir / "index.db");
-    std::vector<storage::Migration> all;
-    for (const auto& family : all_families()) {
-      all.insert(all.end(), family.migrations.begin(), family.migrations.end());
-    }
-    database->migrate(all);
-    database->write([](storage::Transaction& tx) {
-      tx.exec("INSERT INTO users (id, phone, created_at) VALUES (1, '13800000001', 0)");
-      tx.exec("INSERT INTO users (id, phone, created_at) VALUES (2, '13800000002', 0)");
-    });
-    log = std::make_unique<Logger>(dir / "service.log", false);
-    store = documents::make_sqlite_document_store(*database);
-    index = documents::make_sqlite_document_index(*database);
-  }
-  void TearDown() override {
-    index.reset();
-    store.reset();
-    log.reset();
-    database.reset();
-    std::filesystem::remove_all(dir);
-  }
   std::vector<int64_t> hits(int64_t user, const std::string& keyword) {
     std::vector<int64_t> ids;
-    for (const auto& match : documents::document_matches(*index, *log, user, keyword, 50)) {
+    for (const auto& match : documents::document_matches(*index, log, user, keyword, 50)) {
       ids.push_back(match.document_id);
     }
     return ids;
   }
 
-  std::filesystem::path dir = make_temp_dir("tessaro-document-index");
-  std::unique_ptr<storage::Database> database;
-  std::unique_ptr<documents::DocumentStore> store;
-  std::unique_ptr<documents::DocumentIndex> index;
-  std::unique_ptr<Logger> log;
+  Logger log{dir / "service.log", false};
+  std::unique_ptr<documents::DocumentStore> store =
+      documents::make_sqlite_document_store(*database);
+  std::unique_ptr<documents::DocumentIndex> index =
+      documents::make_sqlite_document_index(*database);
 };
 
 TEST_F(DocumentIndexQueue, ContentTheSaveDidNotIndexIsFoundByTheNextSearch) {

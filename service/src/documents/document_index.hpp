@@ -2,9 +2,9 @@
 
 // The text index of the users' documents, which the message search also searches. It is kept
 // beside the stored content and never holds up a save: every stored content is queued for the
-// index by the store itself, a save takes its own content off the queue once its text is kept,
-// and what is still queued (text that could not be read at the save, contents stored before
-// the index existed) is indexed by the next search of its owner.
+// index by the store itself, a worker after the save takes it off the queue once its text is
+// kept (background_indexer.hpp), and what is still queued (the worker was behind or stopped,
+// contents stored before the index existed) is indexed by the next search of its owner.
 
 #include <cstdint>
 #include <memory>

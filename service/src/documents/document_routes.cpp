@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "core/fields.hpp"
-#include "documents/document_search.hpp"
+#include "documents/background_indexer.hpp"
 #include "documents/document_store.hpp"
 #include "documents/raw_member.hpp"
 #include "records/flag_field.hpp"
@@ -162,15 +162,19 @@ void register_document_routes(Router& router, const ServiceContext& context) {
   route("delete_view", remove);
   route("rename_view", rename);
   route("set_favorite", set_favorite);
-  // The search's text index follows each stored save, after it and apart from it. The content is
-  // not built into the call's body: the index reads its text members from the body as sent.
-  router.post_keeping_raw(
-      "/api/vip/lumo_note/update_document_content", kContent,
-      [store, index = context.stores.document_index, &log = context.log](const Call& call) {
-        Reply reply = save(store, call);
-        if (index && reply.status == 200) index_saved_call(*index, log, call);
-        return reply;
-      });
+  // The search's text index follows each stored save on a worker of its own, so the reply never
+  // waits for the text of megabytes of content. The worker stops with these routes, which the
+  // service drops before the stores they use.
+  std::shared_ptr<BackgroundIndexer> indexer;
+  if (context.stores.document_index) {
+    indexer = std::make_shared<BackgroundIndexer>(context.stores.document_index, context.log);
+  }
+  router.post_keeping_raw("/api/vip/lumo_note/update_document_content", kContent,
+                          [store, indexer](const Call& call) {
+                            Reply reply = save(store, call);
+                            if (indexer && reply.status == 200) indexer->saved(call.user());
+                            return reply;
+                          });
 }
 
 }  // namespace tessaro::service::documents

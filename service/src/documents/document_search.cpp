@@ -1,14 +1,11 @@
 #include "documents/document_search.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <unordered_map>
 
 #include "ai/search_scoring.hpp"
-#include "core/fields.hpp"
 #include "documents/document_text.hpp"
-#include "documents/raw_member.hpp"
 
 namespace tessaro::service::documents {
 namespace {
@@ -19,27 +16,6 @@ constexpr size_t kCandidatesPerTerm = 200;
 constexpr size_t kQueuedPerSearch = 32;
 
 }  // namespace
-
-void index_saved_content(DocumentIndex& index, Logger& log, int64_t user_id, int64_t document_id,
-                         std::string_view json_text, int64_t received_us) {
-  try {
-    index.keep(user_id, document_id, document_text_of(json_text), received_us);
-  } catch (const std::exception& error) {
-    log.warn("indexing document " + std::to_string(document_id) +
-             " failed; its owner's next search retries: " + error.what());
-  }
-}
-
-void index_saved_call(DocumentIndex& index, Logger& log, const Call& call) {
-  Fields in(call.body);
-  const int64_t id = in.integer("view_id", "文档编号");
-  const auto content = raw_member(call.request.body, "view_content");
-  if (!in.ok() || !content) return;
-  // A stamp unlike the save's would only leave the content queued for the next search.
-  const int64_t received_us =
-      std::chrono::duration_cast<std::chrono::microseconds>(call.now.time_since_epoch()).count();
-  index_saved_content(index, log, call.user(), id, *content, received_us);
-}
 
 size_t index_queued(DocumentIndex& index, Logger& log, int64_t user_id, size_t limit) {
   size_t done = 0;
