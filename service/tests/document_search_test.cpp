@@ -200,8 +200,8 @@ TEST_F(DocumentSearch, ConversationHitsKeepTheirFormBesideDocumentHits) {
   EXPECT_FALSE(hit["metadata"].contains("chat_id"));
 }
 
-// The index at the level of its store: contents stored without the save's own indexing (a save
-// whose text could not be read, contents from before the index) and overlapping saves.
+// The index at the level of its store: contents no worker took off the queue (the worker was
+// behind or stopped, contents from before the index) and overlapping saves.
 class DocumentIndexQueue : public MigratedDatabase {
  protected:
   std::vector<int64_t> hits(int64_t user, const std::string& keyword) {
