@@ -120,17 +120,25 @@ echo "== files"
 service_files=(/usr/bin/tessaro-service /lib/systemd/system/tessaro-service.service
   /etc/default/tessaro-service)
 ((with_ui)) && service_files+=(/usr/share/tessaro-service/ui/index.html)
+# Each package documents itself: the copyright file, the changelog and the program's manual page;
+# lintian overrides, where a package has any, go beside them.
+package_docs() { # PACKAGE MANUAL-SECTION
+  echo "/usr/share/doc/$1/copyright /usr/share/doc/$1/changelog.gz /usr/share/man/man$2/$1.$2.gz"
+}
+docs_pattern() { echo "/usr/share/doc/$1/(copyright|changelog\.gz)|/usr/share/man/man$2/$1\.$2\.gz|/usr/share/lintian/overrides/$1"; }
+service_files+=($(package_docs tessaro-service 8))
 expect_files "$service_deb" \
-  '^(/usr/bin/tessaro-service|/lib/systemd/system/tessaro-service\.service|/etc/default/tessaro-service|/usr/share/tessaro-service/ui/.+)$' \
+  "^(/usr/bin/tessaro-service|/lib/systemd/system/tessaro-service\.service|/etc/default/tessaro-service|/usr/share/tessaro-service/ui/.+|$(docs_pattern tessaro-service 8))\$" \
   "${service_files[@]}"
 icon_sizes=(16 22 24 32 48 64 128 256 512)
 if ((with_host)); then
-  desktop_files=(/usr/bin/tessaro /usr/share/applications/com.lumo.tessaro.desktop)
+  desktop_files=(/usr/bin/tessaro /usr/share/applications/com.lumo.tessaro.desktop
+    /usr/share/metainfo/com.lumo.tessaro.metainfo.xml $(package_docs tessaro 1))
   for s in "${icon_sizes[@]}"; do
     desktop_files+=("/usr/share/icons/hicolor/${s}x${s}/apps/com.lumo.tessaro.png")
   done
   expect_files "$desktop_deb" \
-    '^(/usr/bin/tessaro|/usr/share/applications/com\.lumo\.tessaro\.desktop|/usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/com\.lumo\.tessaro\.png)$' \
+    "^(/usr/bin/tessaro|/usr/share/applications/com\.lumo\.tessaro\.desktop|/usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/com\.lumo\.tessaro\.png|/usr/share/metainfo/com\.lumo\.tessaro\.metainfo\.xml|$(docs_pattern tessaro 1))\$" \
     "${desktop_files[@]}"
 fi
 
@@ -252,6 +260,56 @@ if command -v systemd-analyze >/dev/null; then
 else
   echo "systemd-analyze is not installed: the unit is not verified"
 fi
+
+# --- documentation, metainfo and lintian --------------------------------------------------------
+echo "== documentation, metainfo and lintian"
+for deb in "${debs[@]}"; do
+  name=$(dpkg-deb --field "$deb" Package)
+  doc=$root/usr/share/doc/$name
+  top=$(zcat "$doc/changelog.gz" 2>/dev/null | head -1)
+  [[ $top == "tessaro ($version) "* ]] || fail "$name: the changelog's newest entry is '$top', not $version"
+  head -1 "$doc/copyright" 2>/dev/null |
+    grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "$name: the copyright file is not in the machine-readable format"
+done
+# Every npm package the interface may be built from is named, with a license that has a text.
+copyright=$root/usr/share/doc/tessaro-service/copyright
+node -e '
+  const { readFileSync } = require("node:fs");
+  const [lockFile, copyrightFile] = process.argv.slice(1);
+  const text = readFileSync(copyrightFile, "utf8");
+  const paragraphs = text.split(/\n\n/);
+  const files = new Set(paragraphs.flatMap((p) => (p.match(/^Files: (.*)$/m) ?? [])[1]?.split(" ") ?? []));
+  const texts = new Set(paragraphs.filter((p) => !/^Files:/m.test(p)).map((p) => (p.match(/^License: (.*)$/m) ?? [])[1]).filter(Boolean));
+  const lock = JSON.parse(readFileSync(lockFile, "utf8"));
+  const missing = Object.entries(lock.packages)
+    .filter(([path, e]) => path.startsWith("node_modules/") && !e.dev && !e.devOptional)
+    .map(([path]) => path).filter((path) => !files.has(path + "/*"));
+  const named = paragraphs.flatMap((p) => (p.match(/^Files:[^]*^License: (.*)$/m) ?? [])[1]?.split(/ (?:and|or) /) ?? []);
+  const unexplained = [...new Set(named)].filter((n) => !texts.has(n));
+  if (missing.length) console.error("not in the copyright file: " + missing.join(" "));
+  if (unexplained.length) console.error("licenses without their text: " + unexplained.join(" "));
+  process.exit(missing.length || unexplained.length ? 1 : 0);
+' "$repo/package-lock.json" "$copyright" || fail "the copyright file misses packages or license texts"
+if ((with_host)); then
+  cmp -s "$copyright" "$root/usr/share/doc/tessaro/copyright" || fail "the two packages' copyright files differ"
+  metainfo=$root/usr/share/metainfo/com.lumo.tessaro.metainfo.xml
+  if ! appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1; then
+    cat "$work/appstream.log" >&2
+    fail "appstreamcli rejects the metainfo"
+  fi
+  newest=$(grep -m1 -o '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
+  [[ $newest == "$version" ]] || fail "the metainfo's newest release is '$newest', not $version"
+  grep -q "<launchable type=\"desktop-id\">com.lumo.tessaro.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch the packaged desktop entry"
+fi
+# No error and no warning; what a package answers for on purpose is in its overrides, with why.
+for deb in "${debs[@]}"; do
+  if ! lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1; then
+    cat "$work/lintian.log" >&2
+    fail "lintian finds errors or warnings in $(basename "$deb")"
+  fi
+done
 
 # --- the unpacked binaries start -----------------------------------------------------------------
 # wait_for_line FILE PATTERN SECONDS PID: the first line of FILE matching PATTERN, once it appears.

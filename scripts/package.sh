@@ -14,7 +14,7 @@ npx vite build --logLevel warn --outDir "$PWD/$out/dist" --emptyOutDir
 
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTESSARO_SERVICE_URL="${TESSARO_SERVICE_URL:-}" -DTESSARO_DIST_DIR="$PWD/$out/dist" >/dev/null
-cmake --build "$out" --target tessaro tessaro-service tessaro-icons -j"$(nproc)"
+cmake --build "$out" --target tessaro tessaro-service tessaro-icons tessaro-package-docs -j"$(nproc)"
 rm -f "$out"/packages/*.deb
 cpack --config "$out/CPackConfig.cmake" -B "$out/packages" >/dev/null
 ls -l "$out"/packages/*.deb
