@@ -65,5 +65,9 @@ const editorPlugins: PlatePlugin<AnyPluginConfig>[] = [
   SuggestionPlugin,
 ] as PlatePlugin<AnyPluginConfig>[];
 
-/** Options shared by the editor and by tests that build one without a screen. */
-export const editorOptions = { plugins: editorPlugins };
+/**
+ * Options shared by the editor and by tests that build one without a screen. The core's
+ * navigation highlight is left out: nothing here navigates with it, and it watched every block
+ * and text of the document on each change.
+ */
+export const editorOptions = { plugins: editorPlugins, navigationFeedback: false } as const;
