@@ -5,7 +5,8 @@
 //   - the history of a user with 10,000 conversations, beside reading those rows with the
 //     SQLite API and writing the same JSON with the same JSON library;
 //   - saving and opening a 5 MB document, beside a plain copy of its bytes into and out of a
-//     table of the same database file.
+//     table of the same database file. The save is timed until its reply, as its caller waits;
+//     its search index is updated after it, off the clock, before the next call begins.
 // A trivial authenticated call (the profile read) is printed too. Figures, not a test.
 //
 //   service-data [--conversations N] [--document-mb M] [--rounds R]
@@ -70,6 +71,7 @@ class PlainSqlite {
     if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
       fail("open");
     }
+    sqlite3_busy_timeout(m_db, 10000);
     exec("PRAGMA synchronous=NORMAL");
     exec("CREATE TABLE IF NOT EXISTS plain_copy (id INTEGER PRIMARY KEY, content TEXT NOT NULL)");
     m_history = prepare(
@@ -77,12 +79,15 @@ class PlainSqlite {
         "FROM conversations WHERE user_id = ? ORDER BY active_at DESC, id DESC");
     m_copy_in = prepare("INSERT OR REPLACE INTO plain_copy (id, content) VALUES (1, ?)");
     m_copy_out = prepare("SELECT content FROM plain_copy WHERE id = 1");
+    m_queued = prepare("SELECT 1 FROM document_search_queue LIMIT 1");
     sqlite3_stmt* owner = prepare("SELECT user_id FROM conversations LIMIT 1");
     if (sqlite3_step(owner) == SQLITE_ROW) m_user = sqlite3_column_int64(owner, 0);
     sqlite3_finalize(owner);
   }
   ~PlainSqlite() {
-    for (auto* statement : {m_history, m_copy_in, m_copy_out}) sqlite3_finalize(statement);
+    for (auto* statement : {m_history, m_copy_in, m_copy_out, m_queued}) {
+      sqlite3_finalize(statement);
+    }
     sqlite3_close(m_db);
   }
   PlainSqlite(const PlainSqlite&) = delete;
@@ -113,6 +118,20 @@ class PlainSqlite {
     if (sqlite3_step(m_copy_in) != SQLITE_DONE) fail("copy in");
     sqlite3_reset(m_copy_in);
     exec("COMMIT");
+  }
+  // Waits until the service's background indexer has taken every saved content off its queue,
+  // then moves the write-ahead log into the file, so that neither side's write pays for the
+  // other's.
+  void settle() {
+    while (true) {
+      exec("BEGIN");
+      const bool empty = sqlite3_step(m_queued) != SQLITE_ROW;
+      sqlite3_reset(m_queued);
+      exec("COMMIT");
+      if (empty) break;
+      ::usleep(1000);
+    }
+    exec("PRAGMA wal_checkpoint(TRUNCATE)");
   }
   std::string copy_out() {
     exec("BEGIN");
@@ -148,6 +167,7 @@ class PlainSqlite {
   sqlite3_stmt* m_history = nullptr;
   sqlite3_stmt* m_copy_in = nullptr;
   sqlite3_stmt* m_copy_out = nullptr;
+  sqlite3_stmt* m_queued = nullptr;
   int64_t m_user = 0;
 };
 
@@ -156,8 +176,12 @@ struct Pair {
   double service_ms = 0;
   double baseline_ms = 0;
 };
-template <typename Service, typename Baseline>
-Pair interleaved(int rounds, Service&& service, Baseline&& baseline) {
+// `settle`, untimed, runs after each call of either: work the service goes on with after its
+// reply (the search index of a saved document) must not land on the next call's clock, and each
+// starts with the same state of the database file.
+template <typename Service, typename Baseline, typename Settle = void (*)()>
+Pair interleaved(
+    int rounds, Service&& service, Baseline&& baseline, Settle settle = [] {}) {
   using Clock = std::chrono::steady_clock;
   std::vector<double> ours, theirs;
   const auto time = [](auto&& work) {
@@ -167,7 +191,9 @@ Pair interleaved(int rounds, Service&& service, Baseline&& baseline) {
   };
   for (int i = 0; i < rounds; ++i) {
     theirs.push_back(time(baseline));
+    settle();
     ours.push_back(time(service));
+    settle();
   }
   return {bench::median(ours), bench::median(theirs)};
 }
@@ -258,16 +284,30 @@ int main(int argc, char** argv) {
     const int64_t view_id =
         call("/api/vip/lumo_note/create_view",
              {{"name", "大文档"}, {"layout", "default"}, {"parent_view_id", 1}})["view_id"];
-    const std::string content = document_of(document_mb, text_only);
-    const auto save_request = call.request(
-        "/api/vip/lumo_note/update_document_content",
-        "{\"view_id\":" + std::to_string(view_id) + ",\"view_content\":" + content + "}");
+    // Each round saves a new version, as an editor's saves do: a paragraph of its own in front,
+    // so the size changes and the database cannot keep the old pages as they are.
+    const std::string document = document_of(document_mb, text_only);
+    std::vector<std::string> versions;
+    std::vector<Request> save_requests;
+    for (int r = 0; r < rounds; ++r) {
+      versions.push_back(
+          "[" +
+          json{{"type", "p"},
+               {"children", json::array({{{"text", "版本 " + std::string(r + 1, '*')}}})}}
+              .dump() +
+          "," + document.substr(1));
+      save_requests.push_back(call.request("/api/vip/lumo_note/update_document_content",
+                                           "{\"view_id\":" + std::to_string(view_id) +
+                                               ",\"view_content\":" + versions.back() + "}"));
+    }
+    const std::string& content = versions.back();
+    size_t saving = 0, copying = 0;
     const auto open_request =
         call.request("/api/vip/lumo_note/open_view", json{{"view_id", view_id}}.dump());
     std::string saved, opened, copied;
     const Pair save = interleaved(
-        rounds, [&] { saved = body_of(fixture.core->handle(save_request)); },
-        [&] { plain.copy_in(content); });
+        rounds, [&] { saved = body_of(fixture.core->handle(save_requests[saving++])); },
+        [&] { plain.copy_in(versions[copying++]); }, [&] { plain.settle(); });
     const Pair open = interleaved(
         rounds, [&] { opened = body_of(fixture.core->handle(open_request)); },
         [&] { copied = plain.copy_out(); });
