@@ -14,6 +14,8 @@
 
 #include "account/account_migrations.hpp"
 #include "account/account_store.hpp"
+#include "core/family.hpp"
+#include "core/postgres_stores.hpp"
 #include "postgres_test_database.hpp"
 #include "records/item_ids.hpp"
 #include "storage/postgres_database.hpp"
@@ -118,26 +120,28 @@ TEST(PostgresStorage, UnreachableAddressIsOneClearLine) {
   }
 }
 
-TEST(PostgresStorage, ServiceRefusesToStartWithPartsThatCannotLiveThere) {
+TEST(PostgresStorage, EveryFamilyLivesThereAndTheServiceStarts) {
+  EXPECT_EQ(families_without_postgres(all_families()), std::vector<std::string>{});
   const auto folder = std::filesystem::temp_directory_path() /
-                      ("tessaro-postgres-refusal-" + std::to_string(::getpid()));
+                      ("tessaro-postgres-start-" + std::to_string(::getpid()));
   Config config;
   config.data_dir = folder;
   config.database = fresh_postgres_database();
   config.log_to_stderr = false;
-  try {
-    Service::open(config);
-    FAIL() << "started while families are missing on PostgreSQL";
-  } catch (const std::runtime_error& failure) {
-    const std::string text = failure.what();
-    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
-    for (const char* family : {"conversations", "documents", "ai"}) {
-      EXPECT_NE(text.find(family), std::string::npos) << text;
-    }
-    EXPECT_EQ(text.find("account"), std::string::npos) << text;
-    EXPECT_EQ(text.find("models"), std::string::npos) << text;
-  }
+  EXPECT_NO_THROW(Service::open(config));
   std::filesystem::remove_all(folder);
+}
+
+TEST(PostgresStorage, FamiliesThatCannotLiveThereAreNamed) {
+  const auto noop = [](Router&, const ServiceContext&) {};
+  const std::vector<Family> families = {
+      {"account", account::account_migrations(), noop},
+      {"sqlite-only", {{"sqlite-only-1", "CREATE TABLE t (x INTEGER)", ""}}, noop},
+      {"without-store", {{"without-store-1", "SELECT 1", "SELECT 1"}}, noop},
+      {"models", {}, noop},
+  };
+  EXPECT_EQ(families_without_postgres(families),
+            (std::vector<std::string>{"sqlite-only", "without-store"}));
 }
 
 // Two service processes, each with its own pool and stores, on one database.

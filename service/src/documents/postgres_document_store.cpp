@@ -1,0 +1,129 @@
+#include "documents/postgres_document_stores.hpp"
+#include "records/item_ids.hpp"
+#include "storage/postgres_database.hpp"
+
+namespace tessaro::service::documents {
+namespace {
+
+using storage::postgres::Rows;
+using storage::postgres::Transaction;
+
+// The list columns; the content is read only when a document is opened.
+constexpr const char* kEntryColumns =
+    "id, name, is_favorite, layout, parent_id, created_at, updated_at";
+
+DocumentEntry read_entry(const Rows& rows, int row) {
+  return DocumentEntry{rows.integer(row, 0), rows.text(row, 1),    rows.integer(row, 2) != 0,
+                       rows.text(row, 3),    rows.integer(row, 4), rows.integer(row, 5),
+                       rows.integer(row, 6)};
+}
+
+// How far apart two saves of one document can arrive and still overlap in the service.
+constexpr int64_t kOverlapWindowUs = 60'000'000;
+
+class PostgresDocumentStore final : public DocumentStore {
+ public:
+  explicit PostgresDocumentStore(storage::postgres::Database& database) : m_db(database) {}
+
+  std::optional<int64_t> create(int64_t user_id, const NewDocument& d, int64_t now) override {
+    return m_db.write([&](Transaction& tx) -> std::optional<int64_t> {
+      if (!is_top_level(d.parent_id) &&
+          tx.query("SELECT 1 FROM documents WHERE id = $1 AND user_id = $2", d.parent_id, user_id)
+              .empty()) {
+        return std::nullopt;
+      }
+      const int64_t id = records::next_item_id(tx, "document");
+      tx.exec(
+          "INSERT INTO documents (id, user_id, workspace_id, parent_id, layout, name, "
+          "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+          id, user_id, kWorkspace, d.parent_id, d.layout, d.name, now, now);
+      return id;
+    });
+  }
+
+  std::vector<DocumentEntry> list(int64_t user_id, int64_t workspace, DocumentList which) override {
+    const std::string sql =
+        std::string("SELECT ") + kEntryColumns +
+        (which == DocumentList::all
+             ? " FROM documents WHERE user_id = $1 AND workspace_id = $2 "
+               "ORDER BY created_at DESC, id DESC"
+             : " FROM documents WHERE user_id = $1 AND workspace_id = $2 AND is_favorite = 1 "
+               "ORDER BY favorited_at DESC, id DESC");
+    return m_db.read([&](Transaction& tx) {
+      const Rows rows = tx.query(sql, user_id, workspace);
+      std::vector<DocumentEntry> found;
+      found.reserve(static_cast<size_t>(rows.size()));
+      for (int row = 0; row < rows.size(); ++row) found.push_back(read_entry(rows, row));
+      return found;
+    });
+  }
+
+  std::optional<Document> open(int64_t user_id, int64_t document_id) override {
+    return m_db.read([&](Transaction& tx) -> std::optional<Document> {
+      const Rows entry = tx.query(
+          std::string("SELECT ") + kEntryColumns + " FROM documents WHERE id = $1 AND user_id = $2",
+          document_id, user_id);
+      if (entry.empty()) return std::nullopt;
+      Document document{read_entry(entry, 0), std::nullopt};
+      const Rows content =
+          tx.query("SELECT content FROM document_contents WHERE document_id = $1", document_id);
+      if (!content.empty()) document.content = content.text(0, 0);
+      return document;
+    });
+  }
+
+  bool remove(int64_t user_id, int64_t document_id) override {
+    return change("DELETE FROM documents WHERE id = $1 AND user_id = $2", document_id, user_id);
+  }
+
+  bool rename(int64_t user_id, int64_t document_id, const std::string& name) override {
+    return change("UPDATE documents SET name = $1 WHERE id = $2 AND user_id = $3", name,
+                  document_id, user_id);
+  }
+
+  bool set_favorite(int64_t user_id, int64_t document_id, bool favorite, int64_t now) override {
+    return change(
+        "UPDATE documents SET is_favorite = $1, favorited_at = $2 WHERE id = $3 AND user_id = $4",
+        favorite ? 1 : 0, favorite ? now : 0, document_id, user_id);
+  }
+
+  bool save_content(int64_t user_id, int64_t document_id, std::string_view json_text,
+                    int64_t received_us) override {
+    const int64_t received_seconds = received_us / 1'000'000;
+    return m_db.write([&](Transaction& tx) {
+      if (tx.exec("UPDATE documents SET updated_at = GREATEST(updated_at, $1) "
+                  "WHERE id = $2 AND user_id = $3",
+                  received_seconds, document_id, user_id) == 0) {
+        return false;
+      }
+      // A save that arrived earlier but got here later (a slower parse, another process) must
+      // not overwrite the newer content. Saves overlap by seconds at most; a stored stamp
+      // further ahead than that means a clock was set back, and then the save at hand wins.
+      tx.exec(
+          "INSERT INTO document_contents (document_id, content, received_us) "
+          "VALUES ($1, $2, $3) "
+          "ON CONFLICT (document_id) DO UPDATE SET content = excluded.content, "
+          "received_us = excluded.received_us "
+          "WHERE excluded.received_us >= document_contents.received_us "
+          "OR document_contents.received_us - excluded.received_us > $4",
+          document_id, json_text, received_us, kOverlapWindowUs);
+      return true;
+    });
+  }
+
+ private:
+  template <typename... Args>
+  bool change(const char* sql, const Args&... args) {
+    return m_db.write([&](Transaction& tx) { return tx.exec(sql, args...) > 0; });
+  }
+
+  storage::postgres::Database& m_db;
+};
+
+}  // namespace
+
+std::unique_ptr<DocumentStore> make_postgres_document_store(storage::postgres::Database& database) {
+  return std::make_unique<PostgresDocumentStore>(database);
+}
+
+}  // namespace tessaro::service::documents
