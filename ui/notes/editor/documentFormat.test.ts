@@ -1,3 +1,4 @@
+import { freeze } from '@reduxjs/toolkit';
 import { describe, expect, it } from 'vitest';
 import { newElementId, openedValue, withoutTransient, type DocumentValue } from './documentFormat';
 import { headlessEditor, withoutIds } from './testing/headlessEditor';
@@ -117,6 +118,21 @@ describe('transient parts of the value', () => {
         children: [{ text: 'abc' }, { text: 'd', comment: true, comment_x1: true }],
       },
     ]);
+  });
+
+  it('cleans a frozen block once; a block that may still change is cleaned every time', () => {
+    const withMenu = (): DocumentValue => [
+      { type: 'p', children: [{ text: 'a' }, { type: 'slash_input', children: [{ text: '' }] }] },
+    ];
+    const frozen = freeze(withMenu(), true);
+    const first = withoutTransient(frozen);
+    expect(first).toEqual([{ type: 'p', children: [{ text: 'a' }] }]);
+    expect(withoutTransient([...frozen])[0]).toBe(first[0]);
+
+    const open = withMenu();
+    expect(withoutTransient(open)[0].children).toEqual([{ text: 'a' }]);
+    open[0].children.push({ type: 'mention_input', children: [{ text: '' }] }, { text: 'b' });
+    expect(withoutTransient(open)[0].children).toEqual([{ text: 'ab' }]);
   });
 
   it('returns the same value when nothing is transient', () => {

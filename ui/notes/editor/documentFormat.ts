@@ -87,46 +87,53 @@ const isTransientCommentMark = (key: string) =>
 const hasCommentId = (node: TextNode) =>
   Object.keys(node).some((k) => k.startsWith('comment_') && !isTransientCommentMark(k));
 
+/** Elements already cleaned, by identity: frozen elements (those in the store) never change. */
+const cleanedElements = new WeakMap<ElementNode, ElementNode>();
+
 /**
  * The value as it is handed out and saved: `*_input` nodes are removed (their text is kept out as
  * well: a menu that is open has not typed anything into the document yet) and draft comment
  * marks are dropped. Returns the same array when nothing transient is found, so the common case
- * costs one walk and no copies.
+ * makes no copies; blocks unchanged since the last change are not walked again.
  */
 export function withoutTransient(value: DocumentValue): DocumentValue {
-  let changed = false;
-  const cleanChildren = (children: DocumentNode[]): DocumentNode[] => {
-    const out: DocumentNode[] = [];
-    let local = false;
-    for (const child of children) {
-      if (isElement(child)) {
-        if (TRANSIENT_TYPES.has(child.type)) {
-          local = true;
-          continue;
-        }
-        const inner = cleanChildren(child.children);
-        if (inner !== child.children) {
-          local = true;
-          out.push({ ...child, children: inner });
-        } else out.push(child);
-      } else if (isText(child)) {
-        const keys = Object.keys(child).filter(isTransientCommentMark);
-        if (keys.length > 0) {
-          local = true;
-          const copy: TextNode = { ...child };
-          for (const key of keys) delete copy[key];
-          // "comment" says the text carries a comment; a draft alone is none.
-          if (copy.comment && !hasCommentId(copy)) delete copy.comment;
-          out.push(copy);
-        } else out.push(child);
+  return cleanChildren(value) as DocumentValue;
+}
+
+function cleanElement(element: ElementNode): ElementNode {
+  const known = cleanedElements.get(element);
+  if (known) return known;
+  const inner = cleanChildren(element.children);
+  const cleaned = inner === element.children ? element : { ...element, children: inner };
+  if (Object.isFrozen(element)) cleanedElements.set(element, cleaned);
+  return cleaned;
+}
+
+function cleanChildren(children: DocumentNode[]): DocumentNode[] {
+  const out: DocumentNode[] = [];
+  let local = false;
+  for (const child of children) {
+    if (isElement(child)) {
+      if (TRANSIENT_TYPES.has(child.type)) {
+        local = true;
+        continue;
       }
+      const cleaned = cleanElement(child);
+      if (cleaned !== child) local = true;
+      out.push(cleaned);
+    } else if (isText(child)) {
+      const keys = Object.keys(child).filter(isTransientCommentMark);
+      if (keys.length > 0) {
+        local = true;
+        const copy: TextNode = { ...child };
+        for (const key of keys) delete copy[key];
+        // "comment" says the text carries a comment; a draft alone is none.
+        if (copy.comment && !hasCommentId(copy)) delete copy.comment;
+        out.push(copy);
+      } else out.push(child);
     }
-    if (!local) return children;
-    changed = true;
-    return mergeTexts(out);
-  };
-  const result = cleanChildren(value) as DocumentValue;
-  return changed ? result : value;
+  }
+  return local ? mergeTexts(out) : children;
 }
 
 const sameMarks = (a: TextNode, b: TextNode) => {

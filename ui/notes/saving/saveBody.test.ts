@@ -1,4 +1,4 @@
-import { freeze } from 'immer';
+import { freeze } from '@reduxjs/toolkit';
 import { describe, expect, it, vi } from 'vitest';
 import { createSaveBodyWriter, type Serialise } from './saveBody';
 
