@@ -33,6 +33,7 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/network_address.cpp
   src/ai/openai_client.cpp
   src/ai/pdf_text.cpp
+  src/ai/postgres_ai_store.cpp
   src/ai/reasoning_split.cpp
   src/ai/reply_pace.cpp
   src/ai/search_call.cpp
@@ -46,6 +47,7 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/vendor.cpp
   src/ai/vendor_gate.cpp
   src/ai/vendor_stream.cpp
+  src/ai/vector_text.cpp
 )
 target_link_libraries(tessaro_service_core PRIVATE
   PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::CURL PkgConfig::POPPLER_CPP)

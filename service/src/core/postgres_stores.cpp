@@ -4,6 +4,8 @@
 #include <set>
 
 #include "account/account_store.hpp"
+#include "ai/postgres_ai_store.hpp"
+#include "conversations/postgres_conversation_store.hpp"
 #include "documents/postgres_document_stores.hpp"
 #include "models/postgres_model_stores.hpp"
 
@@ -13,8 +15,8 @@ namespace {
 // The families whose stores make_postgres_stores() makes; a family joins once its store and
 // every schema step of it speak PostgreSQL.
 const std::set<std::string>& families_with_stores() {
-  static const std::set<std::string> names = {"health", "account", "records", "documents",
-                                              "models"};
+  static const std::set<std::string> names = {"health",    "account", "records", "conversations",
+                                              "documents", "models",  "ai"};
   return names;
 }
 
@@ -36,11 +38,13 @@ Stores make_postgres_stores(storage::postgres::Database& database, const Config&
   const models::SecretBox provider_box(secrets.derive("provider"));
   Stores stores;
   stores.accounts = account::make_postgres_account_store(database, config.signin_limits);
+  stores.conversations = conversations::make_postgres_conversation_store(database);
   stores.documents = documents::make_postgres_document_store(database);
   stores.document_index = documents::make_postgres_document_index(database);
   stores.models = models::make_postgres_model_store(database, provider_box);
   stores.model_types = models::make_postgres_model_type_store(database);
   stores.providers = models::make_postgres_provider_store(database, provider_box);
+  stores.ai = ai::make_postgres_ai_store(database);
   return stores;
 }
 

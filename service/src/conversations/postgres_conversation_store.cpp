@@ -1,0 +1,208 @@
+#include "conversations/postgres_conversation_store.hpp"
+
+#include "records/item_ids.hpp"
+#include "storage/postgres_database.hpp"
+
+namespace tessaro::service::conversations {
+namespace {
+
+using storage::postgres::Rows;
+using storage::postgres::Transaction;
+
+const std::string kSummarySelect =
+    "SELECT id, title, model_name, model_type, is_favorite, created_at, active_at "
+    "FROM conversations ";
+
+ConversationSummary read_summary(const Rows& rows, int row) {
+  return ConversationSummary{rows.integer(row, 0), rows.text(row, 1),         rows.text(row, 2),
+                             rows.text(row, 3),    rows.integer(row, 4) != 0, rows.integer(row, 5),
+                             rows.integer(row, 6)};
+}
+
+bool owns(Transaction& tx, int64_t user_id, int64_t conversation_id) {
+  return !tx.query("SELECT 1 FROM conversations WHERE id = $1 AND user_id = $2", conversation_id,
+                   user_id)
+              .empty();
+}
+
+std::vector<AppendedMessage> insert_messages(Transaction& tx, int64_t conversation_id,
+                                             const std::vector<NewMessage>& messages, int64_t now) {
+  int64_t idx = tx.query("SELECT COALESCE(MAX(idx), -1) FROM messages WHERE conversation_id = $1",
+                         conversation_id)
+                    .integer(0, 0);
+  std::vector<AppendedMessage> appended;
+  appended.reserve(messages.size());
+  for (const NewMessage& message : messages) {
+    ++idx;
+    const Rows made = tx.query(
+        "INSERT INTO messages (conversation_id, idx, role, html, content, reasoning, is_collapse, "
+        "created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
+        conversation_id, idx, message.role, message.html, message.content, message.reasoning,
+        message.collapsed ? 1 : 0, now);
+    appended.push_back({made.integer(0, 0), idx});
+  }
+  return appended;
+}
+
+std::vector<StoredMessage> read_messages(Transaction& tx, int64_t conversation_id,
+                                         std::optional<size_t> newest) {
+  // The newest N are picked in reverse and put back in order, so a long conversation is not
+  // read whole for a short context; a NULL limit reads them all.
+  const Rows rows = tx.query(
+      "SELECT * FROM (SELECT id, idx, role, html, content, reasoning, is_collapse, created_at "
+      "FROM messages WHERE conversation_id = $1 ORDER BY idx DESC LIMIT $2) AS newest "
+      "ORDER BY idx",
+      conversation_id,
+      newest ? std::optional<int64_t>(static_cast<int64_t>(*newest)) : std::nullopt);
+  std::vector<StoredMessage> found;
+  found.reserve(rows.size());
+  for (int row = 0; row < rows.size(); ++row) {
+    found.push_back(StoredMessage{rows.integer(row, 0), rows.integer(row, 1), rows.text(row, 2),
+                                  rows.text(row, 3), rows.text(row, 4), rows.text(row, 5),
+                                  rows.integer(row, 6) != 0, rows.integer(row, 7)});
+  }
+  return found;
+}
+
+class PostgresConversationStore final : public ConversationStore {
+ public:
+  explicit PostgresConversationStore(storage::postgres::Database& database) : m_db(database) {}
+
+  int64_t create(int64_t user_id, const NewConversation& conversation,
+                 const std::vector<NewMessage>& messages, int64_t now) override {
+    return m_db.write([&](Transaction& tx) {
+      const int64_t id = records::next_item_id(tx, "conversation");
+      tx.exec(
+          "INSERT INTO conversations (id, user_id, title, model_name, model_type, is_favorite, "
+          "favorited_at, is_open, created_at, active_at) "
+          "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+          id, user_id, conversation.title, conversation.model_name, conversation.model_type,
+          conversation.favorite ? 1 : 0, conversation.favorite ? now : 0, conversation.open ? 1 : 0,
+          now, now);
+      insert_messages(tx, id, messages, now);
+      return id;
+    });
+  }
+
+  std::vector<ConversationSummary> list(int64_t user_id, ConversationList which) override {
+    const std::string sql =
+        kSummarySelect + (which == ConversationList::all
+                              ? "WHERE user_id = $1 ORDER BY active_at DESC, id DESC"
+                              : "WHERE user_id = $1 AND is_favorite = 1 "
+                                "ORDER BY favorited_at DESC, id DESC");
+    return m_db.read([&](Transaction& tx) {
+      const Rows rows = tx.query(sql, user_id);
+      std::vector<ConversationSummary> found;
+      found.reserve(rows.size());
+      for (int row = 0; row < rows.size(); ++row) found.push_back(read_summary(rows, row));
+      return found;
+    });
+  }
+
+  std::optional<ConversationSummary> find(int64_t user_id, int64_t conversation_id) override {
+    return m_db.read([&](Transaction& tx) -> std::optional<ConversationSummary> {
+      const Rows rows =
+          tx.query(kSummarySelect + "WHERE id = $1 AND user_id = $2", conversation_id, user_id);
+      if (rows.empty()) return std::nullopt;
+      return read_summary(rows, 0);
+    });
+  }
+
+  std::optional<std::vector<StoredMessage>> messages(int64_t user_id, int64_t conversation_id,
+                                                     std::optional<size_t> newest) override {
+    return m_db.read([&](Transaction& tx) -> std::optional<std::vector<StoredMessage>> {
+      if (!owns(tx, user_id, conversation_id)) return std::nullopt;
+      return read_messages(tx, conversation_id, newest);
+    });
+  }
+
+  std::optional<OpenedConversation> open(int64_t user_id, int64_t conversation_id) override {
+    return m_db.read([&](Transaction& tx) -> std::optional<OpenedConversation> {
+      const Rows rows =
+          tx.query(kSummarySelect + "WHERE id = $1 AND user_id = $2", conversation_id, user_id);
+      if (rows.empty()) return std::nullopt;
+      return OpenedConversation{read_summary(rows, 0),
+                                read_messages(tx, conversation_id, std::nullopt)};
+    });
+  }
+
+  std::optional<std::vector<AppendedMessage>> append(int64_t user_id, int64_t conversation_id,
+                                                     const std::vector<NewMessage>& messages,
+                                                     int64_t now) override {
+    return m_db.write([&](Transaction& tx) -> std::optional<std::vector<AppendedMessage>> {
+      if (!owns(tx, user_id, conversation_id)) return std::nullopt;
+      auto appended = insert_messages(tx, conversation_id, messages, now);
+      tx.exec("UPDATE conversations SET active_at = $1 WHERE id = $2", now, conversation_id);
+      return appended;
+    });
+  }
+  using ConversationStore::append;
+
+  bool remove(int64_t user_id, int64_t conversation_id) override {
+    return change("DELETE FROM conversations WHERE id = $1 AND user_id = $2", conversation_id,
+                  user_id);
+  }
+
+  bool rename(int64_t user_id, int64_t conversation_id, const std::string& title) override {
+    return change("UPDATE conversations SET title = $1 WHERE id = $2 AND user_id = $3", title,
+                  conversation_id, user_id);
+  }
+
+  bool set_model(int64_t user_id, int64_t conversation_id, const std::string& model_name,
+                 const std::string& model_type) override {
+    return change(
+        "UPDATE conversations SET model_name = $1, model_type = $2 WHERE id = $3 AND user_id = $4",
+        model_name, model_type, conversation_id, user_id);
+  }
+
+  bool set_favorite(int64_t user_id, int64_t conversation_id, bool favorite, int64_t now) override {
+    // Making a favourite again moves it to the front; removing keeps nothing of the old time.
+    return change(
+        "UPDATE conversations SET is_favorite = $1, favorited_at = $2 "
+        "WHERE id = $3 AND user_id = $4",
+        favorite ? 1 : 0, favorite ? now : 0, conversation_id, user_id);
+  }
+
+  bool set_collapsed(int64_t user_id, int64_t message_id, bool collapsed) override {
+    return change(
+        "UPDATE messages SET is_collapse = $1 WHERE id = $2 AND conversation_id IN "
+        "(SELECT id FROM conversations WHERE user_id = $3)",
+        collapsed ? 1 : 0, message_id, user_id);
+  }
+
+  std::vector<ConversationMessage> all_messages(int64_t user_id) override {
+    return m_db.read([&](Transaction& tx) {
+      const Rows rows = tx.query(
+          "SELECT m.conversation_id, m.id, m.role, m.content, m.html FROM messages m "
+          "JOIN conversations c ON c.id = m.conversation_id WHERE c.user_id = $1 "
+          "ORDER BY c.id, m.idx",
+          user_id);
+      std::vector<ConversationMessage> found;
+      found.reserve(rows.size());
+      for (int row = 0; row < rows.size(); ++row) {
+        found.push_back(ConversationMessage{rows.integer(row, 0), rows.integer(row, 1),
+                                            rows.text(row, 2), rows.text(row, 3),
+                                            rows.text(row, 4)});
+      }
+      return found;
+    });
+  }
+
+ private:
+  // Runs one changing statement in its own transaction; true when it touched a row.
+  template <typename... Args>
+  bool change(const char* sql, const Args&... args) {
+    return m_db.write([&](Transaction& tx) { return tx.exec(sql, args...) > 0; });
+  }
+
+  storage::postgres::Database& m_db;
+};
+
+}  // namespace
+
+std::unique_ptr<ConversationStore> make_postgres_conversation_store(
+    storage::postgres::Database& database) {
+  return std::make_unique<PostgresConversationStore>(database);
+}
+
+}  // namespace tessaro::service::conversations
