@@ -14,7 +14,7 @@ import { startService } from '../tests/e2e/support/service';
 // Figures for the chat page under a large history and a long conversation, each beside a
 // small baseline measured in the same run. Times are taken inside the page, from the click to
 // the first animation frame after the conversation is shown: its messages are in the list and
-// the last one is in view.
+// the last one is in view; and, apart, until the answers in view are typeset and highlighted.
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const CONVERSATIONS = 5000;
@@ -86,10 +86,21 @@ async function sidebarTimes(page: Page, rowsExpected: number): Promise<number[]>
   return times;
 }
 
+/** Holds once every answer in view has its math typeset and its code highlighted. */
+const ANSWERS_IN_VIEW_FINISHED = `(() => {
+  const box = document.querySelector('[data-testid="message-area"]').getBoundingClientRect();
+  return [...document.querySelectorAll('.message-row[data-role="assistant"]')].every((row) => {
+    const rect = row.getBoundingClientRect();
+    if (rect.bottom <= box.top || rect.top >= box.bottom) return true;
+    return row.querySelector('mjx-container') !== null && row.querySelector('code[data-highlit]') !== null;
+  });
+})()`;
+
 async function conversationTimes(
   page: Page,
   target: { title: string; id: number; rows: number },
   other: { title: string; id: number },
+  finished = 'true',
 ): Promise<number[]> {
   const times: number[] = [];
   for (let run = 0; run < RUNS; run++) {
@@ -108,7 +119,7 @@ async function conversationTimes(
           const last = rows[rows.length - 1]?.getBoundingClientRect();
           const box = area.getBoundingClientRect();
           return last !== undefined && last.top < box.bottom && last.bottom > box.top;
-        })()`,
+        })() && ${finished}`,
       ),
     );
   }
@@ -165,6 +176,14 @@ it('chat page figures', async () => {
       { title: '长对话', id: longId, rows: EXCHANGES * 2 },
       { title: '空对话', id: emptyId },
     );
+    // Every answer of the fake vendor holds math and code, typeset and highlighted after the
+    // messages are drawn.
+    const longFinished = await conversationTimes(
+      second,
+      { title: '长对话', id: longId, rows: EXCHANGES * 2 },
+      { title: '空对话', id: emptyId },
+      ANSWERS_IN_VIEW_FINISHED,
+    );
 
     const line = (name: string, values: number[], base: number[]) =>
       console.log(
@@ -174,6 +193,7 @@ it('chat page figures', async () => {
     console.log(`chat page, ${RUNS} runs each (Chromium headless)`);
     line(`sidebar drawn, ${CONVERSATIONS} conversations`, bigSidebar, smallSidebar);
     line(`messages drawn, ${EXCHANGES * 2} messages`, longOpen, emptyOpen);
+    line(`answers in view typeset, ${EXCHANGES * 2} messages`, longFinished, emptyOpen);
   } finally {
     await browser.close();
     await service.stop();

@@ -186,12 +186,12 @@ describe('work on messages near the view', () => {
     expect(code('m39').innerHTML).toBe(before);
   });
 
-  it('works on messages that came near together after the next frame, one per task, nearest the middle first', () => {
+  it('works on messages that came near together one per task, nearest the middle first', () => {
     const messages = Array.from({ length: 40 }, (_, i) => codeAnswer(`m${i}`));
     const { unmount } = renderWithProviders(<MessageList />, {
       preloadedState: chatPreload({ activeChatId: 1, messages }),
     });
-    vi.useFakeTimers({ toFake: ['setTimeout', 'requestAnimationFrame'] });
+    vi.useFakeTimers({ toFake: ['setTimeout'] });
     try {
       const highlit = () =>
         ['m0', 'm1', 'm2', 'm3', 'm4', 'm39'].filter((id) => code(id).hasAttribute('data-highlit'));
@@ -202,23 +202,14 @@ describe('work on messages near the view', () => {
         [-700, 100, 250, 420],
       );
       const seen: string[][] = [];
-      for (let task = 0; task < 6; task++) {
+      for (let task = 0; task < 4; task++) {
         seen.push(highlit());
         vi.advanceTimersToNextTimer();
       }
-      expect(seen).toEqual([
-        [],
-        [],
-        ['m2'],
-        ['m1', 'm2'],
-        ['m1', 'm2', 'm3'],
-        ['m0', 'm1', 'm2', 'm3'],
-      ]);
+      expect(seen).toEqual([['m2'], ['m1', 'm2'], ['m1', 'm2', 'm3'], ['m0', 'm1', 'm2', 'm3']]);
 
       // Work on a message gone from the list is dropped.
       FakeIntersectionObserver.comeNear([body('m4'), body('m39')], true, [300, 900]);
-      vi.advanceTimersToNextTimer();
-      vi.advanceTimersToNextTimer();
       expect(highlit()).toEqual(['m0', 'm1', 'm2', 'm3', 'm4']);
       const stillDue = code('m39');
       unmount();

@@ -3,9 +3,9 @@
 // is therefore put off until it comes within a margin of the area's visible part.
 //
 // Opening a conversation or a long scroll brings a dozen messages near at once; typesetting
-// them in one go held the next frame back by 50 to 150 ms. So the work starts once the frame
-// showing the new messages is out, and the messages are worked on one per task, those nearest
-// the middle of the visible part first: frames keep coming while the rest get ready.
+// them in one go held the next frame back by 50 to 150 ms. So the messages that came near are
+// worked on one per task, those nearest the middle of the visible part first, and frames keep
+// coming while the rest get ready.
 
 /** How far beyond the visible part a message counts as near, so it is ready when scrolled to. */
 const NEAR_MARGIN = '800px 0px';
@@ -31,12 +31,6 @@ function distanceFromMiddle(entry: IntersectionObserverEntry): number {
   if (box.bottom < middle) return middle - box.bottom;
   if (box.top > middle) return box.top - middle;
   return 0;
-}
-
-/** Runs `work` in a task of its own after the next frame, or soon where there are no frames. */
-function afterNextFrame(work: () => void) {
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(work, 0));
-  else setTimeout(work, 0);
 }
 
 function runNext() {
@@ -65,7 +59,7 @@ function observerFor(area: Element): IntersectionObserver {
         for (const entry of near) waiting.delete(entry.target);
         if (near.length > 0 && !running) {
           running = true;
-          afterNextFrame(runNext);
+          runNext();
         }
       },
       // The area itself is the root: with the viewport as root, the area's clipping would hide
