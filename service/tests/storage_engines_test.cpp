@@ -82,6 +82,10 @@ void check_statements(Transaction& tx) {
   EXPECT_EQ(rows.text(1, 4), "10");
   EXPECT_EQ(rows.integer(1, 5), 0);
   EXPECT_TRUE(tx.query("SELECT id FROM notes WHERE title = $1", "absent").empty());
+  // A dollar sign inside quoted text is text, not a parameter.
+  const auto quoted = tx.query("SELECT 'costs $1', CAST($1 AS TEXT)", "x");
+  EXPECT_EQ(quoted.text(0, 0), "costs $1");
+  EXPECT_EQ(quoted.text(0, 1), "x");
 }
 
 TEST(StorageEngines, OneStatementTextRunsAlikeOnSqlite) {

@@ -113,6 +113,18 @@ std::string numbered_parameters(const std::string& sql) {
   return out;
 }
 
+// A column read as a number whatever SQLite holds in it, as PostgreSQL's rows read their text.
+template <typename Number>
+Number as_number(const ColumnValue& value) {
+  if (const auto* number = std::get_if<int64_t>(&value)) return static_cast<Number>(*number);
+  if (const auto* number = std::get_if<double>(&value)) return static_cast<Number>(*number);
+  Number number{};
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    std::from_chars(text->data(), text->data() + text->size(), number);
+  }
+  return number;
+}
+
 }  // namespace
 
 Statement::Statement(Connection& connection, sqlite3_stmt* statement)
@@ -223,27 +235,11 @@ std::string Rows::text(int row, int column) const {
 }
 
 int64_t Rows::integer(int row, int column) const {
-  const ColumnValue& value = m_rows.at(row).at(column);
-  if (const auto* number = std::get_if<int64_t>(&value)) return *number;
-  if (const auto* number = std::get_if<double>(&value)) return static_cast<int64_t>(*number);
-  if (const auto* text = std::get_if<std::string>(&value)) {
-    int64_t number = 0;
-    std::from_chars(text->data(), text->data() + text->size(), number);
-    return number;
-  }
-  return 0;
+  return as_number<int64_t>(m_rows.at(row).at(column));
 }
 
 double Rows::real(int row, int column) const {
-  const ColumnValue& value = m_rows.at(row).at(column);
-  if (const auto* number = std::get_if<double>(&value)) return *number;
-  if (const auto* number = std::get_if<int64_t>(&value)) return static_cast<double>(*number);
-  if (const auto* text = std::get_if<std::string>(&value)) {
-    double number = 0;
-    std::from_chars(text->data(), text->data() + text->size(), number);
-    return number;
-  }
-  return 0;
+  return as_number<double>(m_rows.at(row).at(column));
 }
 
 Statement Transaction::prepare(std::string_view sql) {
