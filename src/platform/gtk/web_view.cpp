@@ -32,11 +32,12 @@ void GtkEngine::create_web_view(const WebViewConfig& config) {
   m_content = webkit_user_content_manager_new();
   if (config.automation) enable_automation(config);
 
-  // Compositing stays on: turning it off (hardware acceleration policy "never") saved about 55 MB
-  // PSS on a bare view here, but then each scroll step repaints the whole page, which makes long
-  // conversations and notes scroll less smoothly; the DMA-BUF fallback (see create_engine) saves
-  // more with compositing kept. The process model has nothing to try: one view has one web
-  // process, and the shared-process model is gone from WebKitGTK.
+  // Compositing stays on. Without it (acceleration policy "never", or no DMA-BUF renderer, which
+  // turns compositing off as well) a bare view with a long page takes 15-130 MB less PSS, but its
+  // scrolling then waits for the page's own thread: given the same wheel input on a busy machine,
+  // composited views scrolled about a third further (bench/host-startup-rendering.sh). The DMA-BUF
+  // renderer on shared memory saves nothing without a GPU. The process model has nothing to try:
+  // one view has one web process, and the shared-process model is gone from WebKitGTK.
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
