@@ -13,6 +13,7 @@
 #include "app/host_operations.hpp"
 #include "app/scheme_router.hpp"
 #include "app/startup_clock.hpp"
+#include "logic/background_worker.hpp"
 #include "platform/engine.hpp"
 #include "platform/save_dialog.hpp"
 
@@ -76,7 +77,12 @@ int main() {
     service->handle(std::move(request));
   };
 #endif
-  const app::SchemeRouter router(assets, api);
+  // Files are decompressed on a thread of their own, in the order the page asks for them.
+  BackgroundWorker file_worker;
+  const app::SchemeRouter router(
+      assets, api,
+      {[&file_worker](std::function<void()> job) { file_worker.post(std::move(job)); },
+       [&engine](std::function<void()> answer) { engine.dispatch(std::move(answer)); }});
   engine.register_scheme(app::kScheme, [&router](std::shared_ptr<platform::SchemeRequest> request) {
     router.handle(request);
   });

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,6 +101,60 @@ TEST(SchemeRouter, WithoutAServiceAnApiPathGetsTheServiceEnvelopeNotTheDocument)
   EXPECT_EQ(request->answer->status, 404);
   EXPECT_EQ(request->header("Content-Type"), "application/json; charset=utf-8");
   EXPECT_EQ(request->answer->body, R"({"Status":404,"Message":"此版本不含本地服务"})");
+}
+
+TEST(SchemeRouter, FilesAreReadOnTheWorkerAndAnsweredOnTheMainThread) {
+  const tessaro::AssetTable assets(tessaro::generated::fixture_assets());
+  std::deque<std::function<void()>> work;
+  std::deque<std::function<void()>> main;
+  const tessaro::app::SchemeRouter router(
+      assets, nullptr,
+      {[&](std::function<void()> job) { work.push_back(std::move(job)); },
+       [&](std::function<void()> answer) { main.push_back(std::move(answer)); }});
+  auto script = std::make_shared<Request>("/assets/app-1a2b.js");
+  auto document = std::make_shared<Request>("/notes/7");
+  router.handle(script);
+  router.handle(document);
+  // Nothing is read or answered on the calling thread.
+  EXPECT_FALSE(script->answer);
+  ASSERT_EQ(work.size(), 2u);
+  EXPECT_TRUE(main.empty());
+
+  // Each file is read in the order it was asked for; its answer waits for the main thread, which
+  // alone holds the request afterwards.
+  work.front()();
+  work.pop_front();
+  EXPECT_FALSE(script->answer);
+  ASSERT_EQ(main.size(), 1u);
+  EXPECT_EQ(script.use_count(), 2);
+  main.front()();
+  main.pop_front();
+  ASSERT_TRUE(script->answer);
+  EXPECT_EQ(script->answer->status, 200);
+  EXPECT_EQ(script->answer->body, assets.serve("/assets/app-1a2b.js").value().bytes);
+  EXPECT_FALSE(script->header("Content-Security-Policy"));
+
+  work.front()();
+  main.front()();
+  ASSERT_TRUE(document->answer);
+  EXPECT_EQ(document->answer->body, assets.serve("/").value().bytes);
+  EXPECT_EQ(document->header("Content-Security-Policy"),
+            tessaro::assets::build_content_security_policy());
+}
+
+TEST(SchemeRouter, ARequestWhoseFileWasNeverReadIsReleasedUnanswered) {
+  // The program closing drops the files not yet read; their requests end with the queue.
+  const tessaro::AssetTable assets(tessaro::generated::fixture_assets());
+  std::deque<std::function<void()>> work;
+  const tessaro::app::SchemeRouter router(
+      assets, nullptr,
+      {[&](std::function<void()> job) { work.push_back(std::move(job)); }, nullptr});
+  auto request = std::make_shared<Request>("/assets/app-1a2b.js");
+  router.handle(request);
+  EXPECT_EQ(request.use_count(), 2);
+  work.clear();
+  EXPECT_EQ(request.use_count(), 1);
+  EXPECT_FALSE(request->answer);
 }
 
 }  // namespace
