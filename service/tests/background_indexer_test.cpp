@@ -241,8 +241,10 @@ TEST_F(BackgroundIndexerTest, TheSaveRouteAnswersWhileTheIndexIsHeld) {
 
   index->close();
   auto saving = std::async(std::launch::async, [&] { return route->handler(call); });
-  ASSERT_EQ(saving.wait_for(kDeadline), std::future_status::ready)
-      << "the save waited for the index";
+  if (saving.wait_for(kDeadline) != std::future_status::ready) {
+    index->open();  // lets the held save end, so the failure does not hang the run
+    FAIL() << "the save waited for the index";
+  }
   EXPECT_EQ(saving.get().status, 200);
   EXPECT_EQ(store->open(1, id)->content, content);
   EXPECT_TRUE(index->kept().empty());
