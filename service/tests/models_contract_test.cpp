@@ -3,8 +3,10 @@
 
 #include "core/secrets.hpp"
 #include "models/model_store.hpp"
+#include "models/postgres_model_stores.hpp"
 #include "models/secret_box.hpp"
 #include "service_fixture.hpp"
+#include "storage/postgres_database.hpp"
 
 namespace tessaro::service::testing {
 namespace {
@@ -175,11 +177,7 @@ TEST_F(ModelConfig, ProviderCredentialsAreNotInClearInTheDataFolder) {
   const std::string key = "sk-find-me-if-you-can-4242";
   add_provider(alice, "kimi", key);
   ASSERT_EQ(providers(alice)[0]["key"], key);
-  std::string all;
-  for (const auto& entry : std::filesystem::directory_iterator(service.data_dir())) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  const std::string all = service.stored_text();
   EXPECT_NE(all.find("kimi 接口"), std::string::npos);  // the search does reach the rows
   EXPECT_EQ(all.find(key), std::string::npos);
   EXPECT_EQ(all.find("secret-kimi"), std::string::npos);
@@ -316,9 +314,21 @@ TEST_F(ModelConfig, BadInputIsRefusedWithStatus400AndChangesNothing) {
 TEST_F(ModelConfig, TheLookupsGiveTheModelWithItsProvidersCredentials) {
   add_provider(alice, "openai", "sk-live-key");
   const int64_t chat = add_model(alice, "GPT");
-  auto database = storage::Database::open(service.data_dir() / "tessaro.db", 1);
   const models::SecretBox box(Secrets::load_or_create(service.data_dir()).derive("provider"));
-  auto store = models::make_sqlite_model_store(*database, box);
+  // The store on the engine the service keeps its records in.
+  std::shared_ptr<void> database;
+  std::unique_ptr<models::ModelStore> store;
+  if (service.database().empty()) {
+    std::shared_ptr<storage::Database> sqlite =
+        storage::Database::open(service.data_dir() / "tessaro.db", 1);
+    store = models::make_sqlite_model_store(*sqlite, box);
+    database = sqlite;
+  } else {
+    std::shared_ptr<storage::postgres::Database> postgres =
+        storage::postgres::Database::connect(service.database(), 1);
+    store = models::make_postgres_model_store(*postgres, box);
+    database = postgres;
+  }
   const int64_t user = service.user_id_of(alice);
 
   const auto found = store->find_enabled_by_label(user, "GPT");

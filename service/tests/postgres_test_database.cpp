@@ -29,17 +29,19 @@ std::string cluster_address() {
 
 using Connection = std::unique_ptr<PGconn, decltype(&PQfinish)>;
 
-void run(const std::string& address, const std::string& sql) {
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+Result run(const std::string& address, const std::string& sql) {
   Connection connection(PQconnectdb(address.c_str()), &PQfinish);
   if (PQstatus(connection.get()) != CONNECTION_OK) {
     throw std::runtime_error(PQerrorMessage(connection.get()));
   }
-  std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(connection.get(), sql.c_str()),
-                                                       &PQclear);
+  Result result(PQexec(connection.get(), sql.c_str()), &PQclear);
   if (PQresultStatus(result.get()) != PGRES_COMMAND_OK &&
       PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
     throw std::runtime_error(PQresultErrorMessage(result.get()));
   }
+  return result;
 }
 
 }  // namespace
@@ -58,6 +60,31 @@ void drop_connections(const std::string& address) {
   run(address,
       "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
       "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+}
+
+bool postgres_cluster_named() {
+  const char* state = std::getenv("TESSARO_TEST_POSTGRES");
+  return state != nullptr && *state != '\0';
+}
+
+void drop_postgres_database(const std::string& address) {
+  const std::string name = address.substr(address.rfind('/') + 1);
+  // Only the names fresh_postgres_database() makes: "t", digits and one underscore.
+  if (name.size() < 2 || name[0] != 't' ||
+      name.find_first_not_of("0123456789_", 1) != std::string::npos) {
+    throw std::invalid_argument("not a test database: " + address);
+  }
+  run(cluster_address(), "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+}
+
+std::string postgres_database_text(const std::string& address) {
+  const Result rows = run(address,
+                          "SELECT query_to_xml(format('SELECT * FROM %I.%I', table_schema, "
+                          "table_name), true, false, '')::text FROM information_schema.tables "
+                          "WHERE table_schema = 'public' AND table_type = 'BASE TABLE'");
+  std::string text;
+  for (int row = 0; row < PQntuples(rows.get()); ++row) text += PQgetvalue(rows.get(), row, 0);
+  return text;
 }
 
 }  // namespace tessaro::service::testing

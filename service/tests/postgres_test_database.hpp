@@ -15,4 +15,14 @@ std::string fresh_postgres_database();
 // would.
 void drop_connections(const std::string& address);
 
+// True when the test run names a test cluster (TESSARO_TEST_POSTGRES): the contract tests'
+// services then keep their records there instead of in SQLite.
+bool postgres_cluster_named();
+
+// Removes a database fresh_postgres_database() made, ending its connections first.
+void drop_postgres_database(const std::string& address);
+
+// Every row of every table of the database at `address`, as text.
+std::string postgres_database_text(const std::string& address);
+
 }  // namespace tessaro::service::testing

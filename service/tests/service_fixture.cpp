@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "account/captcha.hpp"
+#include "postgres_test_database.hpp"
 
 namespace tessaro::service::testing {
 
@@ -20,6 +24,8 @@ std::string Reply::header(const std::string& name) const {
 TestService::TestService(Options options) : m_data_dir(make_temp_dir("tessaro-service-test")) {
   Config config;
   config.data_dir = m_data_dir;
+  if (postgres_cluster_named()) m_database = fresh_postgres_database();
+  config.database = m_database;
   config.code_sender = m_sender;
   config.captcha_difficulty_bits = 8;
   config.max_body_bytes = options.max_body_bytes;
@@ -49,6 +55,25 @@ TestService::~TestService() {
   m_service.reset();
   std::error_code ignored;
   std::filesystem::remove_all(m_data_dir, ignored);
+  // Each service's database is as big as an empty cluster's template: a whole suite's would
+  // fill the disk.
+  if (!m_database.empty()) {
+    try {
+      drop_postgres_database(m_database);
+    } catch (const std::exception& failure) {
+      ADD_FAILURE() << "cannot remove the test database: " << failure.what();
+    }
+  }
+}
+
+std::string TestService::stored_text() {
+  std::string all;
+  for (const auto& entry : std::filesystem::directory_iterator(m_data_dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!m_database.empty()) all += postgres_database_text(m_database);
+  return all;
 }
 
 namespace {

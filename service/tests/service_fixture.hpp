@@ -1,7 +1,9 @@
 #pragma once
 
 // Starts the real service behind its HTTP front-end on a loopback port, with a throw-away data
-// folder, a code sender that keeps what it sent, and a clock the test can move.
+// folder, a code sender that keeps what it sent, and a clock the test can move. When the run
+// names a PostgreSQL test cluster (TESSARO_TEST_POSTGRES), each service keeps its records in a
+// fresh database there instead of in the folder, so the same tests cover both engines.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -97,9 +99,15 @@ class TestService {
   Service& core() { return *m_service; }
   int port() const { return m_port; }
   const std::filesystem::path& data_dir() const { return m_data_dir; }
+  // The PostgreSQL database the records are in; empty when they are in SQLite in data_dir().
+  const std::string& database() const { return m_database; }
+  // Everything the service has stored (the data folder's files and, on PostgreSQL, every row),
+  // as text, for checking what is never kept in the clear.
+  std::string stored_text();
 
  private:
   std::filesystem::path m_data_dir;
+  std::string m_database;
   std::shared_ptr<std::atomic<int64_t>> m_offset_holder = std::make_shared<std::atomic<int64_t>>(0);
   std::atomic<int64_t>& m_offset = *m_offset_holder;
   std::shared_ptr<CapturingSender> m_sender = std::make_shared<CapturingSender>();

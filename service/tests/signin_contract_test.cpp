@@ -62,13 +62,8 @@ TEST_F(SignIn, SecondSignInOfANumberReachesTheSameAccount) {
 
 TEST_F(SignIn, TheTokenIsStoredOnlyAsAHash) {
   const std::string token = service.sign_in("13800000002");
-  service.core();  // the database file is in WAL mode: read every file of the folder
-  std::string all;
-  for (const auto& entry : std::filesystem::directory_iterator(service.data_dir())) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  EXPECT_EQ(all.find(token), std::string::npos);
+  // Every file of the folder (SQLite's WAL too) and every row of the database.
+  EXPECT_EQ(service.stored_text().find(token), std::string::npos);
 }
 
 struct CodeRequestCase {

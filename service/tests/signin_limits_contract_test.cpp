@@ -207,6 +207,7 @@ TEST_F(SigninLimitsTest, ASecondProcessOnTheSameFolderSeesTheSameCounts) {
   }
   Config config;
   config.data_dir = service.data_dir();
+  config.database = service.database();
   config.log_to_stderr = false;
   config.code_sender = std::make_shared<CapturingSender>();
   auto other = Service::open(config);

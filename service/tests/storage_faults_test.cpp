@@ -253,7 +253,7 @@ void read_only_moment(const fs::path& dir, const fs::path& db, bool on) {
   ::chmod(db.c_str(), on ? 0400 : 0600);
 }
 
-TEST(ReadOnlyMoment, AConnectionOpenedThenIsNeverUsedForWritingAfterwards) {
+TEST(SQLiteReadOnlyMoment, AConnectionOpenedThenIsNeverUsedForWritingAfterwards) {
   const std::string faults = run_unprivileged([](std::vector<std::string>& faults) {
     const fs::path dir = make_temp_dir("tessaro-readonly");
     const fs::path file = dir / "t.db";
@@ -301,7 +301,7 @@ TEST(ReadOnlyMoment, AConnectionOpenedThenIsNeverUsedForWritingAfterwards) {
   EXPECT_EQ(faults, "");
 }
 
-TEST(ReadOnlyMoment, WritesAnswerPlainlyDuringItAndWorkAfterIt) {
+TEST(SQLiteReadOnlyMoment, WritesAnswerPlainlyDuringItAndWorkAfterIt) {
   const std::string faults = run_unprivileged([](std::vector<std::string>& faults) {
     TestService service;
     const std::string token = service.sign_in("13700000004");
