@@ -3,46 +3,17 @@ import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it, onTestFinished } from 'vitest';
 import { Host, binary, waitForInterface } from './host';
 import { signInInProgram } from './signIn';
-import { childProcesses, hasEnded, waitFor, type Session } from './webdriver';
+import { clickOn, editorSelector, openNotes, typeAtEndOfDocument } from './support/page';
+import { childProcesses, hasEnded, waitFor } from './webdriver';
 
 // Closing the window through the window manager loses no edit: the document's save, still
 // waiting for its timer, is sent before the window goes away.
 
 const run = promisify(execFile);
-const editor = '[data-slate-editor="true"]';
 
 /** What the window manager's close button or Alt+F4 does: it asks the window to close. */
 async function closeThroughWindowManager(title: string): Promise<void> {
   await run('wmctrl', ['-c', title]);
-}
-
-const present = (session: Session, selector: string) =>
-  session.execute<boolean>(`return !!document.querySelector(arguments[0]);`, selector);
-
-/** Clicks in the page once the element is there (in one step: the interface may redraw an
- * element between a driver's lookup and its click). */
-async function clickOn(session: Session, selector: string): Promise<void> {
-  await waitFor(
-    selector,
-    () =>
-      session.execute<boolean>(
-        `const element = document.querySelector(arguments[0]);
-         element?.click();
-         return !!element;`,
-        selector,
-      ),
-    60_000,
-  );
-}
-
-async function openNotes(session: Session): Promise<void> {
-  await waitFor('the section rail', () => present(session, '[aria-label="笔记"]'), 60_000);
-  await clickOn(session, '[aria-label="笔记"]');
-  await waitFor(
-    'the notes sidebar',
-    () => present(session, '[data-testid="notes-sidebar"]'),
-    60_000,
-  );
 }
 
 describe('closing the desktop window', () => {
@@ -61,30 +32,8 @@ describe('closing the desktop window', () => {
     await waitForInterface(first);
     await openNotes(first);
     await clickOn(first, '[aria-label="新建文档"]');
-    await waitFor('the editor', () => present(first, editor), 60_000);
     const text = `typed before closing ${Date.now()}`;
-    // Typed as the browser's own text insertion, which the editor takes as typing (keys sent
-    // through the driver do not reach a content-editable element in this web view).
-    await first.execute(
-      `const target = document.querySelector(arguments[0]);
-       target.focus();
-       const range = document.createRange();
-       range.selectNodeContents(target.querySelector('[data-slate-node="text"]'));
-       range.collapse(false);
-       getSelection().removeAllRanges();
-       getSelection().addRange(range);`,
-      editor,
-    );
-    // The editor takes up the new selection on the next selection change event.
-    await new Promise((r) => setTimeout(r, 200));
-    await first.execute(`document.execCommand('insertText', false, arguments[0]);`, text);
-    await waitFor('the typed text', () =>
-      first.execute<boolean>(
-        `return document.querySelector(arguments[0]).textContent.includes(arguments[1]);`,
-        editor,
-        text,
-      ),
-    );
+    await typeAtEndOfDocument(first, text);
     // Well inside the editor's one-second save delay.
     await closeThroughWindowManager('Tessaro');
     await waitFor('the program to end', async () => hasEnded(program!.pid), 10_000);
@@ -98,7 +47,7 @@ describe('closing the desktop window', () => {
         second.execute<string>(
           `const editor = document.querySelector(arguments[0]);
            return editor && editor.textContent.includes(arguments[1]) ? editor.textContent : null;`,
-          editor,
+          editorSelector,
           text,
         ),
       );

@@ -6,32 +6,13 @@ import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { Host, waitForInterface } from './host';
 import { signInInProgram } from './signIn';
+import { clickOn, openNotes, typeAtEndOfDocument } from './support/page';
 import { waitFor, type Session } from './webdriver';
 
 // A document exported through the notes menu goes through the system's save dialog, answered
 // here as a person would (typing the path and pressing Enter), and lands in exactly that file.
 
 const run = promisify(execFile);
-const editor = '[data-slate-editor="true"]';
-
-const present = (session: Session, selector: string) =>
-  session.execute<boolean>(`return !!document.querySelector(arguments[0]);`, selector);
-
-async function clickOn(session: Session, selector: string, text?: string): Promise<void> {
-  await waitFor(
-    `${selector} ${text ?? ''}`,
-    () =>
-      session.execute<boolean>(
-        `const element = [...document.querySelectorAll(arguments[0])]
-           .find((e) => !arguments[1] || e.textContent.includes(arguments[1]));
-         element?.click();
-         return !!element;`,
-        selector,
-        text ?? '',
-      ),
-    60_000,
-  );
-}
 
 /** The id of the save dialog's window while it is shown. */
 async function saveDialog(): Promise<string | undefined> {
@@ -68,26 +49,10 @@ describe('exporting a document as Markdown', () => {
     await signInInProgram(host, session, '13700000077');
     await session.navigate('tessaro://app/');
     await waitForInterface(session);
-    await clickOn(session, '[aria-label="笔记"]');
-    await waitFor('the notes sidebar', () => present(session, '[data-testid="notes-sidebar"]'));
+    await openNotes(session);
     await clickOn(session, '[aria-label="新建文档"]');
-    await waitFor('the editor', () => present(session, editor), 60_000);
-
     const text = `导出的正文 ${Date.now()}`;
-    // Typed as the browser's own text insertion (driver keys do not reach a content-editable
-    // element in this web view).
-    await session.execute(
-      `const target = document.querySelector(arguments[0]);
-       target.focus();
-       const range = document.createRange();
-       range.selectNodeContents(target.querySelector('[data-slate-node="text"]'));
-       range.collapse(false);
-       getSelection().removeAllRanges();
-       getSelection().addRange(range);`,
-      editor,
-    );
-    await new Promise((r) => setTimeout(r, 200));
-    await session.execute(`document.execCommand('insertText', false, arguments[0]);`, text);
+    await typeAtEndOfDocument(session, text);
 
     await clickOn(session, '[data-list="private"][title="新页面"] [aria-label="菜单"]');
     await clickOn(session, '[role="menu"] [role="menuitem"]', '导出为 Markdown');
