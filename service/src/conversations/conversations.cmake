@@ -5,8 +5,7 @@ target_sources(tessaro_service_core PRIVATE
   src/conversations/conversation_json.cpp
   src/conversations/conversation_migrations.cpp
   src/conversations/conversation_routes.cpp
-  src/conversations/postgres_conversation_store.cpp
-  src/conversations/sqlite_conversation_store.cpp
+  src/conversations/sql_conversation_store.cpp
   src/conversations/summary_list_text.cpp
 )
 

@@ -7,10 +7,9 @@ target_sources(tessaro_service_core PRIVATE
   src/documents/document_search.cpp
   src/documents/document_text.cpp
   src/documents/postgres_document_index.cpp
-  src/documents/postgres_document_store.cpp
   src/documents/raw_member.cpp
+  src/documents/sql_document_store.cpp
   src/documents/sqlite_document_index.cpp
-  src/documents/sqlite_document_store.cpp
 )
 
 target_sources(service_data_tests PRIVATE

@@ -1,30 +1,45 @@
-#include "conversations/postgres_conversation_store.hpp"
+// The conversation store, written once for both engines: the statements are the SQL that SQLite
+// and PostgreSQL both speak, and each engine's transaction runs them with the same calls.
+#include <string>
+#include <type_traits>
 
+#include "conversations/conversation_store.hpp"
+#include "conversations/postgres_conversation_store.hpp"
 #include "records/item_ids.hpp"
+#include "storage/each_row.hpp"
 #include "storage/postgres_database.hpp"
 
 namespace tessaro::service::conversations {
 namespace {
 
-using storage::postgres::Rows;
-using storage::postgres::Transaction;
-
 const std::string kSummarySelect =
     "SELECT id, title, model_name, model_type, is_favorite, created_at, active_at "
     "FROM conversations ";
 
-ConversationSummary read_summary(const Rows& rows, int row) {
-  return ConversationSummary{rows.integer(row, 0), rows.text(row, 1),         rows.text(row, 2),
-                             rows.text(row, 3),    rows.integer(row, 4) != 0, rows.integer(row, 5),
-                             rows.integer(row, 6)};
+template <typename Row>
+ConversationSummary read_summary(const Row& row) {
+  return ConversationSummary{row.integer(0),      row.text(1),    row.text(2),   row.text(3),
+                             row.integer(4) != 0, row.integer(5), row.integer(6)};
 }
 
+template <typename Transaction>
+std::optional<ConversationSummary> find_summary(Transaction& tx, int64_t user_id,
+                                                int64_t conversation_id) {
+  std::optional<ConversationSummary> found;
+  storage::each_row(
+      tx, [&](const auto& row) { found = read_summary(row); },
+      kSummarySelect + "WHERE id = $1 AND user_id = $2", conversation_id, user_id);
+  return found;
+}
+
+template <typename Transaction>
 bool owns(Transaction& tx, int64_t user_id, int64_t conversation_id) {
   return !tx.query("SELECT 1 FROM conversations WHERE id = $1 AND user_id = $2", conversation_id,
                    user_id)
               .empty();
 }
 
+template <typename Transaction>
 std::vector<AppendedMessage> insert_messages(Transaction& tx, int64_t conversation_id,
                                              const std::vector<NewMessage>& messages, int64_t now) {
   int64_t idx = tx.query("SELECT COALESCE(MAX(idx), -1) FROM messages WHERE conversation_id = $1",
@@ -34,7 +49,7 @@ std::vector<AppendedMessage> insert_messages(Transaction& tx, int64_t conversati
   appended.reserve(messages.size());
   for (const NewMessage& message : messages) {
     ++idx;
-    const Rows made = tx.query(
+    const auto made = tx.query(
         "INSERT INTO messages (conversation_id, idx, role, html, content, reasoning, is_collapse, "
         "created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
         conversation_id, idx, message.role, message.html, message.content, message.reasoning,
@@ -44,33 +59,41 @@ std::vector<AppendedMessage> insert_messages(Transaction& tx, int64_t conversati
   return appended;
 }
 
+template <typename Transaction>
 std::vector<StoredMessage> read_messages(Transaction& tx, int64_t conversation_id,
                                          std::optional<size_t> newest) {
   // The newest N are picked in reverse and put back in order, so a long conversation is not
-  // read whole for a short context; a NULL limit reads them all.
-  const Rows rows = tx.query(
+  // read whole for a short context. "No limit" differs: SQLite takes a negative limit and
+  // refuses NULL, PostgreSQL takes NULL and refuses a negative one.
+  std::optional<int64_t> limit;
+  if (newest) {
+    limit = static_cast<int64_t>(*newest);
+  } else if constexpr (std::is_same_v<Transaction, storage::Transaction>) {
+    limit = -1;
+  }
+  std::vector<StoredMessage> found;
+  storage::each_row(
+      tx,
+      [&](const auto& row) {
+        found.push_back(StoredMessage{row.integer(0), row.integer(1), row.text(2), row.text(3),
+                                      row.text(4), row.text(5), row.integer(6) != 0,
+                                      row.integer(7)});
+      },
       "SELECT * FROM (SELECT id, idx, role, html, content, reasoning, is_collapse, created_at "
       "FROM messages WHERE conversation_id = $1 ORDER BY idx DESC LIMIT $2) AS newest "
       "ORDER BY idx",
-      conversation_id,
-      newest ? std::optional<int64_t>(static_cast<int64_t>(*newest)) : std::nullopt);
-  std::vector<StoredMessage> found;
-  found.reserve(rows.size());
-  for (int row = 0; row < rows.size(); ++row) {
-    found.push_back(StoredMessage{rows.integer(row, 0), rows.integer(row, 1), rows.text(row, 2),
-                                  rows.text(row, 3), rows.text(row, 4), rows.text(row, 5),
-                                  rows.integer(row, 6) != 0, rows.integer(row, 7)});
-  }
+      conversation_id, limit);
   return found;
 }
 
-class PostgresConversationStore final : public ConversationStore {
+template <typename Database>
+class SqlConversationStore final : public ConversationStore {
  public:
-  explicit PostgresConversationStore(storage::postgres::Database& database) : m_db(database) {}
+  explicit SqlConversationStore(Database& database) : m_db(database) {}
 
   int64_t create(int64_t user_id, const NewConversation& conversation,
                  const std::vector<NewMessage>& messages, int64_t now) override {
-    return m_db.write([&](Transaction& tx) {
+    return m_db.write([&](auto& tx) {
       const int64_t id = records::next_item_id(tx, "conversation");
       tx.exec(
           "INSERT INTO conversations (id, user_id, title, model_name, model_type, is_favorite, "
@@ -90,38 +113,31 @@ class PostgresConversationStore final : public ConversationStore {
                               ? "WHERE user_id = $1 ORDER BY active_at DESC, id DESC"
                               : "WHERE user_id = $1 AND is_favorite = 1 "
                                 "ORDER BY favorited_at DESC, id DESC");
-    return m_db.read([&](Transaction& tx) {
-      const Rows rows = tx.query(sql, user_id);
+    return m_db.read([&](auto& tx) {
       std::vector<ConversationSummary> found;
-      found.reserve(rows.size());
-      for (int row = 0; row < rows.size(); ++row) found.push_back(read_summary(rows, row));
+      storage::each_row(
+          tx, [&](const auto& row) { found.push_back(read_summary(row)); }, sql, user_id);
       return found;
     });
   }
 
   std::optional<ConversationSummary> find(int64_t user_id, int64_t conversation_id) override {
-    return m_db.read([&](Transaction& tx) -> std::optional<ConversationSummary> {
-      const Rows rows =
-          tx.query(kSummarySelect + "WHERE id = $1 AND user_id = $2", conversation_id, user_id);
-      if (rows.empty()) return std::nullopt;
-      return read_summary(rows, 0);
-    });
+    return m_db.read([&](auto& tx) { return find_summary(tx, user_id, conversation_id); });
   }
 
   std::optional<std::vector<StoredMessage>> messages(int64_t user_id, int64_t conversation_id,
                                                      std::optional<size_t> newest) override {
-    return m_db.read([&](Transaction& tx) -> std::optional<std::vector<StoredMessage>> {
+    return m_db.read([&](auto& tx) -> std::optional<std::vector<StoredMessage>> {
       if (!owns(tx, user_id, conversation_id)) return std::nullopt;
       return read_messages(tx, conversation_id, newest);
     });
   }
 
   std::optional<OpenedConversation> open(int64_t user_id, int64_t conversation_id) override {
-    return m_db.read([&](Transaction& tx) -> std::optional<OpenedConversation> {
-      const Rows rows =
-          tx.query(kSummarySelect + "WHERE id = $1 AND user_id = $2", conversation_id, user_id);
-      if (rows.empty()) return std::nullopt;
-      return OpenedConversation{read_summary(rows, 0),
+    return m_db.read([&](auto& tx) -> std::optional<OpenedConversation> {
+      auto summary = find_summary(tx, user_id, conversation_id);
+      if (!summary) return std::nullopt;
+      return OpenedConversation{std::move(*summary),
                                 read_messages(tx, conversation_id, std::nullopt)};
     });
   }
@@ -129,7 +145,7 @@ class PostgresConversationStore final : public ConversationStore {
   std::optional<std::vector<AppendedMessage>> append(int64_t user_id, int64_t conversation_id,
                                                      const std::vector<NewMessage>& messages,
                                                      int64_t now) override {
-    return m_db.write([&](Transaction& tx) -> std::optional<std::vector<AppendedMessage>> {
+    return m_db.write([&](auto& tx) -> std::optional<std::vector<AppendedMessage>> {
       if (!owns(tx, user_id, conversation_id)) return std::nullopt;
       auto appended = insert_messages(tx, conversation_id, messages, now);
       tx.exec("UPDATE conversations SET active_at = $1 WHERE id = $2", now, conversation_id);
@@ -171,19 +187,18 @@ class PostgresConversationStore final : public ConversationStore {
   }
 
   std::vector<ConversationMessage> all_messages(int64_t user_id) override {
-    return m_db.read([&](Transaction& tx) {
-      const Rows rows = tx.query(
+    return m_db.read([&](auto& tx) {
+      std::vector<ConversationMessage> found;
+      storage::each_row(
+          tx,
+          [&](const auto& row) {
+            found.push_back(ConversationMessage{row.integer(0), row.integer(1), row.text(2),
+                                                row.text(3), row.text(4)});
+          },
           "SELECT m.conversation_id, m.id, m.role, m.content, m.html FROM messages m "
           "JOIN conversations c ON c.id = m.conversation_id WHERE c.user_id = $1 "
           "ORDER BY c.id, m.idx",
           user_id);
-      std::vector<ConversationMessage> found;
-      found.reserve(rows.size());
-      for (int row = 0; row < rows.size(); ++row) {
-        found.push_back(ConversationMessage{rows.integer(row, 0), rows.integer(row, 1),
-                                            rows.text(row, 2), rows.text(row, 3),
-                                            rows.text(row, 4)});
-      }
       return found;
     });
   }
@@ -192,17 +207,21 @@ class PostgresConversationStore final : public ConversationStore {
   // Runs one changing statement in its own transaction; true when it touched a row.
   template <typename... Args>
   bool change(const char* sql, const Args&... args) {
-    return m_db.write([&](Transaction& tx) { return tx.exec(sql, args...) > 0; });
+    return m_db.write([&](auto& tx) { return tx.exec(sql, args...) > 0; });
   }
 
-  storage::postgres::Database& m_db;
+  Database& m_db;
 };
 
 }  // namespace
 
+std::unique_ptr<ConversationStore> make_sqlite_conversation_store(storage::Database& database) {
+  return std::make_unique<SqlConversationStore<storage::Database>>(database);
+}
+
 std::unique_ptr<ConversationStore> make_postgres_conversation_store(
     storage::postgres::Database& database) {
-  return std::make_unique<PostgresConversationStore>(database);
+  return std::make_unique<SqlConversationStore<storage::postgres::Database>>(database);
 }
 
 }  // namespace tessaro::service::conversations

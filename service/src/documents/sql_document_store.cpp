@@ -1,32 +1,36 @@
+// The document store, written once for both engines: the statements are the SQL that SQLite and
+// PostgreSQL both speak, and each engine's transaction runs them with the same calls.
+#include <string>
+
+#include "documents/document_store.hpp"
 #include "documents/postgres_document_stores.hpp"
 #include "records/item_ids.hpp"
+#include "storage/each_row.hpp"
 #include "storage/postgres_database.hpp"
 
 namespace tessaro::service::documents {
 namespace {
 
-using storage::postgres::Rows;
-using storage::postgres::Transaction;
-
 // The list columns; the content is read only when a document is opened.
 constexpr const char* kEntryColumns =
     "id, name, is_favorite, layout, parent_id, created_at, updated_at";
 
-DocumentEntry read_entry(const Rows& rows, int row) {
-  return DocumentEntry{rows.integer(row, 0), rows.text(row, 1),    rows.integer(row, 2) != 0,
-                       rows.text(row, 3),    rows.integer(row, 4), rows.integer(row, 5),
-                       rows.integer(row, 6)};
+template <typename Row>
+DocumentEntry read_entry(const Row& row) {
+  return DocumentEntry{row.integer(0), row.text(1),    row.integer(2) != 0, row.text(3),
+                       row.integer(4), row.integer(5), row.integer(6)};
 }
 
 // How far apart two saves of one document can arrive and still overlap in the service.
 constexpr int64_t kOverlapWindowUs = 60'000'000;
 
-class PostgresDocumentStore final : public DocumentStore {
+template <typename Database>
+class SqlDocumentStore final : public DocumentStore {
  public:
-  explicit PostgresDocumentStore(storage::postgres::Database& database) : m_db(database) {}
+  explicit SqlDocumentStore(Database& database) : m_db(database) {}
 
   std::optional<int64_t> create(int64_t user_id, const NewDocument& d, int64_t now) override {
-    return m_db.write([&](Transaction& tx) -> std::optional<int64_t> {
+    return m_db.write([&](auto& tx) -> std::optional<int64_t> {
       if (!is_top_level(d.parent_id) &&
           tx.query("SELECT 1 FROM documents WHERE id = $1 AND user_id = $2", d.parent_id, user_id)
               .empty()) {
@@ -49,25 +53,29 @@ class PostgresDocumentStore final : public DocumentStore {
                "ORDER BY created_at DESC, id DESC"
              : " FROM documents WHERE user_id = $1 AND workspace_id = $2 AND is_favorite = 1 "
                "ORDER BY favorited_at DESC, id DESC");
-    return m_db.read([&](Transaction& tx) {
-      const Rows rows = tx.query(sql, user_id, workspace);
+    return m_db.read([&](auto& tx) {
       std::vector<DocumentEntry> found;
-      found.reserve(static_cast<size_t>(rows.size()));
-      for (int row = 0; row < rows.size(); ++row) found.push_back(read_entry(rows, row));
+      storage::each_row(
+          tx, [&](const auto& row) { found.push_back(read_entry(row)); }, sql, user_id, workspace);
       return found;
     });
   }
 
   std::optional<Document> open(int64_t user_id, int64_t document_id) override {
-    return m_db.read([&](Transaction& tx) -> std::optional<Document> {
-      const Rows entry = tx.query(
+    return m_db.read([&](auto& tx) -> std::optional<Document> {
+      std::optional<Document> document;
+      storage::each_row(
+          tx,
+          [&](const auto& row) {
+            document = Document{read_entry(row), std::nullopt};
+          },
           std::string("SELECT ") + kEntryColumns + " FROM documents WHERE id = $1 AND user_id = $2",
           document_id, user_id);
-      if (entry.empty()) return std::nullopt;
-      Document document{read_entry(entry, 0), std::nullopt};
-      const Rows content =
-          tx.query("SELECT content FROM document_contents WHERE document_id = $1", document_id);
-      if (!content.empty()) document.content = content.text(0, 0);
+      if (!document) return std::nullopt;
+      // The content can be large: it is copied out of the row once, straight into the reply.
+      storage::each_row(
+          tx, [&](const auto& row) { document->content = row.text(0); },
+          "SELECT content FROM document_contents WHERE document_id = $1", document_id);
       return document;
     });
   }
@@ -90,15 +98,17 @@ class PostgresDocumentStore final : public DocumentStore {
   bool save_content(int64_t user_id, int64_t document_id, std::string_view json_text,
                     int64_t received_us) override {
     const int64_t received_seconds = received_us / 1'000'000;
-    return m_db.write([&](Transaction& tx) {
-      if (tx.exec("UPDATE documents SET updated_at = GREATEST(updated_at, $1) "
+    return m_db.write([&](auto& tx) {
+      // The later of the two times (SQLite has no GREATEST, PostgreSQL's MAX is an aggregate).
+      if (tx.exec("UPDATE documents SET updated_at = "
+                  "CASE WHEN updated_at > $1 THEN updated_at ELSE $1 END "
                   "WHERE id = $2 AND user_id = $3",
                   received_seconds, document_id, user_id) == 0) {
         return false;
       }
-      // A save that arrived earlier but got here later (a slower parse, another process) must
-      // not overwrite the newer content. Saves overlap by seconds at most; a stored stamp
-      // further ahead than that means a clock was set back, and then the save at hand wins.
+      // A save that arrived earlier but got here later (a slower parse, a busier thread, another
+      // process) must not overwrite the newer content. Saves overlap by seconds at most; a stored
+      // stamp further ahead than that means a clock was set back, and then the save at hand wins.
       tx.exec(
           "INSERT INTO document_contents (document_id, content, received_us) "
           "VALUES ($1, $2, $3) "
@@ -112,18 +122,23 @@ class PostgresDocumentStore final : public DocumentStore {
   }
 
  private:
+  // Runs one changing statement in its own transaction; true when it touched a row.
   template <typename... Args>
   bool change(const char* sql, const Args&... args) {
-    return m_db.write([&](Transaction& tx) { return tx.exec(sql, args...) > 0; });
+    return m_db.write([&](auto& tx) { return tx.exec(sql, args...) > 0; });
   }
 
-  storage::postgres::Database& m_db;
+  Database& m_db;
 };
 
 }  // namespace
 
+std::unique_ptr<DocumentStore> make_sqlite_document_store(storage::Database& database) {
+  return std::make_unique<SqlDocumentStore<storage::Database>>(database);
+}
+
 std::unique_ptr<DocumentStore> make_postgres_document_store(storage::postgres::Database& database) {
-  return std::make_unique<PostgresDocumentStore>(database);
+  return std::make_unique<SqlDocumentStore<storage::postgres::Database>>(database);
 }
 
 }  // namespace tessaro::service::documents
