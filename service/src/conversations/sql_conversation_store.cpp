@@ -6,7 +6,7 @@
 #include "conversations/conversation_store.hpp"
 #include "conversations/postgres_conversation_store.hpp"
 #include "records/item_ids.hpp"
-#include "storage/each_row.hpp"
+#include "storage/engine_calls.hpp"
 #include "storage/postgres_database.hpp"
 
 namespace tessaro::service::conversations {
@@ -155,32 +155,35 @@ class SqlConversationStore final : public ConversationStore {
   using ConversationStore::append;
 
   bool remove(int64_t user_id, int64_t conversation_id) override {
-    return change("DELETE FROM conversations WHERE id = $1 AND user_id = $2", conversation_id,
-                  user_id);
+    return storage::change_one(m_db, "DELETE FROM conversations WHERE id = $1 AND user_id = $2",
+                               conversation_id, user_id);
   }
 
   bool rename(int64_t user_id, int64_t conversation_id, const std::string& title) override {
-    return change("UPDATE conversations SET title = $1 WHERE id = $2 AND user_id = $3", title,
-                  conversation_id, user_id);
+    return storage::change_one(m_db,
+                               "UPDATE conversations SET title = $1 WHERE id = $2 AND user_id = $3",
+                               title, conversation_id, user_id);
   }
 
   bool set_model(int64_t user_id, int64_t conversation_id, const std::string& model_name,
                  const std::string& model_type) override {
-    return change(
+    return storage::change_one(
+        m_db,
         "UPDATE conversations SET model_name = $1, model_type = $2 WHERE id = $3 AND user_id = $4",
         model_name, model_type, conversation_id, user_id);
   }
 
   bool set_favorite(int64_t user_id, int64_t conversation_id, bool favorite, int64_t now) override {
     // Making a favourite again moves it to the front; removing keeps nothing of the old time.
-    return change(
-        "UPDATE conversations SET is_favorite = $1, favorited_at = $2 "
-        "WHERE id = $3 AND user_id = $4",
-        favorite ? 1 : 0, favorite ? now : 0, conversation_id, user_id);
+    return storage::change_one(m_db,
+                               "UPDATE conversations SET is_favorite = $1, favorited_at = $2 "
+                               "WHERE id = $3 AND user_id = $4",
+                               favorite ? 1 : 0, favorite ? now : 0, conversation_id, user_id);
   }
 
   bool set_collapsed(int64_t user_id, int64_t message_id, bool collapsed) override {
-    return change(
+    return storage::change_one(
+        m_db,
         "UPDATE messages SET is_collapse = $1 WHERE id = $2 AND conversation_id IN "
         "(SELECT id FROM conversations WHERE user_id = $3)",
         collapsed ? 1 : 0, message_id, user_id);
@@ -204,12 +207,6 @@ class SqlConversationStore final : public ConversationStore {
   }
 
  private:
-  // Runs one changing statement in its own transaction; true when it touched a row.
-  template <typename... Args>
-  bool change(const char* sql, const Args&... args) {
-    return m_db.write([&](auto& tx) { return tx.exec(sql, args...) > 0; });
-  }
-
   Database& m_db;
 };
 

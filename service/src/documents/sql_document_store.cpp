@@ -5,7 +5,7 @@
 #include "documents/document_store.hpp"
 #include "documents/postgres_document_stores.hpp"
 #include "records/item_ids.hpp"
-#include "storage/each_row.hpp"
+#include "storage/engine_calls.hpp"
 #include "storage/postgres_database.hpp"
 
 namespace tessaro::service::documents {
@@ -81,16 +81,19 @@ class SqlDocumentStore final : public DocumentStore {
   }
 
   bool remove(int64_t user_id, int64_t document_id) override {
-    return change("DELETE FROM documents WHERE id = $1 AND user_id = $2", document_id, user_id);
+    return storage::change_one(m_db, "DELETE FROM documents WHERE id = $1 AND user_id = $2",
+                               document_id, user_id);
   }
 
   bool rename(int64_t user_id, int64_t document_id, const std::string& name) override {
-    return change("UPDATE documents SET name = $1 WHERE id = $2 AND user_id = $3", name,
-                  document_id, user_id);
+    return storage::change_one(m_db,
+                               "UPDATE documents SET name = $1 WHERE id = $2 AND user_id = $3",
+                               name, document_id, user_id);
   }
 
   bool set_favorite(int64_t user_id, int64_t document_id, bool favorite, int64_t now) override {
-    return change(
+    return storage::change_one(
+        m_db,
         "UPDATE documents SET is_favorite = $1, favorited_at = $2 WHERE id = $3 AND user_id = $4",
         favorite ? 1 : 0, favorite ? now : 0, document_id, user_id);
   }
@@ -122,12 +125,6 @@ class SqlDocumentStore final : public DocumentStore {
   }
 
  private:
-  // Runs one changing statement in its own transaction; true when it touched a row.
-  template <typename... Args>
-  bool change(const char* sql, const Args&... args) {
-    return m_db.write([&](auto& tx) { return tx.exec(sql, args...) > 0; });
-  }
-
   Database& m_db;
 };
 

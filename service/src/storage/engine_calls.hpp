@@ -1,9 +1,9 @@
 #pragma once
 
-// Reads the rows of one statement on either engine with the same column calls, so that a store
-// written once for both reads its rows in one loop. SQLite's rows stream from the statement,
-// each column copied once, so a long list or a large text is never held twice; PostgreSQL's
-// rows arrive whole and are read in place.
+// The calls a store written once for both engines makes beside its transactions' own. each_row
+// reads the rows of one statement with the same column calls on either engine. SQLite's rows stream
+// from the statement, each column copied once, so a long list or a large text is never held twice;
+// PostgreSQL's rows arrive whole and are read in place.
 
 #include <string>
 #include <string_view>
@@ -38,6 +38,13 @@ void each_row(Transaction& tx, Read&& read, std::string_view sql, const Args&...
     const postgres::Rows rows = tx.query(sql, args...);
     for (int row = 0; row < rows.size(); ++row) read(PostgresRow(rows, row));
   }
+}
+
+// Runs one changing statement in its own write transaction of `database` (either engine's);
+// true when it touched a row.
+template <typename Database, typename... Args>
+bool change_one(Database& database, std::string_view sql, const Args&... args) {
+  return database.write([&](auto& tx) { return tx.exec(sql, args...) > 0; });
 }
 
 }  // namespace tessaro::service::storage
