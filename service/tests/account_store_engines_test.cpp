@@ -2,8 +2,6 @@
 // on PostgreSQL, so the sign-in paths behave alike whichever one the service runs on.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +10,7 @@
 #include "account/account_store.hpp"
 #include "account/session_token.hpp"
 #include "account/sms_code.hpp"
+#include "engine_fixtures.hpp"
 #include "postgres_test_database.hpp"
 #include "records/item_ids.hpp"
 #include "storage/postgres_database.hpp"
@@ -25,10 +24,7 @@ using account::CodeVerdict;
 using account::LimitHit;
 
 std::vector<storage::Migration> account_schema() {
-  auto migrations = account::account_migrations();
-  const auto ids = records::item_id_migrations();
-  migrations.insert(migrations.end(), ids.begin(), ids.end());
-  return migrations;
+  return joined_migrations({account::account_migrations(), records::item_id_migrations()});
 }
 
 // One engine's database with the account store on it.
@@ -41,16 +37,10 @@ struct Engine {
 using EngineMaker = std::function<Engine(const SigninLimits&)>;
 
 Engine sqlite_engine(const SigninLimits& limits) {
-  static int counter = 0;
-  const auto folder =
-      std::filesystem::temp_directory_path() /
-      ("tessaro-account-engine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  std::shared_ptr<void> remover(nullptr, [folder](void*) { std::filesystem::remove_all(folder); });
-  std::shared_ptr<storage::Database> database = storage::Database::open(folder / "tessaro.db");
+  const ScratchFolder folder = scratch_folder("tessaro-account-engine");
+  std::shared_ptr<storage::Database> database = storage::Database::open(folder.path / "tessaro.db");
   database->migrate(account_schema());
-  return {remover, database, account::make_sqlite_account_store(*database, limits)};
+  return {folder.keep, database, account::make_sqlite_account_store(*database, limits)};
 }
 
 Engine postgres_engine(const SigninLimits& limits) {
@@ -173,9 +163,7 @@ TEST_P(AccountStoreEngines, ProfileFieldsKeepTheirTextAsGiven) {
 INSTANTIATE_TEST_SUITE_P(Engines, AccountStoreEngines,
                          ::testing::Values(EngineMaker(sqlite_engine),
                                            EngineMaker(postgres_engine)),
-                         [](const auto& info) {
-                           return std::string(info.index == 0 ? "SQLite" : "PostgreSQL");
-                         });
+                         EngineName());
 
 }  // namespace
 }  // namespace tessaro::service::testing

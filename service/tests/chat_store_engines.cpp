@@ -1,7 +1,5 @@
 #include "chat_store_engines.hpp"
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "account/account_migrations.hpp"
@@ -9,6 +7,7 @@
 #include "ai/postgres_ai_store.hpp"
 #include "conversations/conversation_migrations.hpp"
 #include "conversations/postgres_conversation_store.hpp"
+#include "engine_fixtures.hpp"
 #include "postgres_test_database.hpp"
 #include "records/item_ids.hpp"
 #include "storage/postgres_database.hpp"
@@ -18,12 +17,8 @@ namespace {
 
 // The families these stores need, in the service's order.
 std::vector<storage::Migration> chat_schema() {
-  std::vector<storage::Migration> migrations;
-  for (const auto& family : {account::account_migrations(), records::item_id_migrations(),
-                             conversations::conversation_migrations(), ai::ai_migrations()}) {
-    migrations.insert(migrations.end(), family.begin(), family.end());
-  }
-  return migrations;
+  return joined_migrations({account::account_migrations(), records::item_id_migrations(),
+                            conversations::conversation_migrations(), ai::ai_migrations()});
 }
 
 ChatStores sqlite_stores(const std::filesystem::path& file) {
@@ -50,16 +45,10 @@ int64_t ChatEngine::new_user(const std::string& phone) {
 }
 
 ChatEngine sqlite_chat_engine() {
-  static int counter = 0;
-  const auto folder =
-      std::filesystem::temp_directory_path() /
-      ("tessaro-chat-engine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  std::shared_ptr<void> remover(nullptr, [folder](void*) { std::filesystem::remove_all(folder); });
-  const auto file = folder / "tessaro.db";
+  const ScratchFolder folder = scratch_folder("tessaro-chat-engine");
+  const auto file = folder.path / "tessaro.db";
   storage::Database::open(file)->migrate(chat_schema());
-  return {remover, sqlite_stores(file), [file] { return sqlite_stores(file); }};
+  return {folder.keep, sqlite_stores(file), [file] { return sqlite_stores(file); }};
 }
 
 ChatEngine postgres_chat_engine() {

@@ -10,6 +10,7 @@
 #include "account/account_store.hpp"
 #include "ai/ai_store.hpp"
 #include "conversations/conversation_store.hpp"
+#include "engine_fixtures.hpp"
 
 namespace tessaro::service::testing {
 
@@ -44,6 +45,6 @@ ChatEngine postgres_chat_engine();
                             ::tessaro::service::testing::sqlite_chat_engine),    \
                         ::tessaro::service::testing::ChatEngineMaker(            \
                             ::tessaro::service::testing::postgres_chat_engine)), \
-      [](const auto& info) { return std::string(info.index == 0 ? "SQLite" : "PostgreSQL"); })
+      ::tessaro::service::testing::EngineName())
 
 }  // namespace tessaro::service::testing

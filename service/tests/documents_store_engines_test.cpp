@@ -2,10 +2,8 @@
 // byte, lists, favourites, renames, deletions, overlapping saves and the index's queue give the
 // same answers on SQLite and on PostgreSQL.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +14,7 @@
 #include "documents/document_migrations.hpp"
 #include "documents/document_store.hpp"
 #include "documents/postgres_document_stores.hpp"
+#include "engine_fixtures.hpp"
 #include "postgres_test_database.hpp"
 #include "records/item_ids.hpp"
 #include "storage/postgres_database.hpp"
@@ -26,11 +25,8 @@ namespace {
 using namespace documents;
 
 std::vector<storage::Migration> documents_schema() {
-  auto migrations = account::account_migrations();
-  for (const auto& more : {records::item_id_migrations(), document_migrations()}) {
-    migrations.insert(migrations.end(), more.begin(), more.end());
-  }
-  return migrations;
+  return joined_migrations(
+      {account::account_migrations(), records::item_id_migrations(), document_migrations()});
 }
 
 struct Engine {
@@ -53,16 +49,10 @@ std::function<int64_t(const std::string&)> user_adder(std::shared_ptr<Database> 
 }
 
 Engine sqlite_engine() {
-  static int counter = 0;
-  const auto folder =
-      std::filesystem::temp_directory_path() /
-      ("tessaro-documents-engine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  std::shared_ptr<void> remover(nullptr, [folder](void*) { std::filesystem::remove_all(folder); });
-  std::shared_ptr<storage::Database> db = storage::Database::open(folder / "tessaro.db");
+  const ScratchFolder folder = scratch_folder("tessaro-documents-engine");
+  std::shared_ptr<storage::Database> db = storage::Database::open(folder.path / "tessaro.db");
   db->migrate(documents_schema());
-  return {remover, db, make_sqlite_document_store(*db), make_sqlite_document_index(*db),
+  return {folder.keep, db, make_sqlite_document_store(*db), make_sqlite_document_index(*db),
           user_adder(db)};
 }
 
@@ -312,10 +302,7 @@ TEST_P(DocumentsStoreEngines, ContainingMatchesNamesAndTextLikeTheSearch) {
 INSTANTIATE_TEST_SUITE_P(Engines, DocumentsStoreEngines,
                          ::testing::Values(std::function<Engine()>(sqlite_engine),
                                            std::function<Engine()>(postgres_engine)),
-                         [](const auto& info) {
-                           return info.index == 0 ? std::string("SQLite")
-                                                  : std::string("PostgreSQL");
-                         });
+                         EngineName());
 
 }  // namespace
 }  // namespace tessaro::service::testing

@@ -11,6 +11,7 @@
 
 #include "account/account_migrations.hpp"
 #include "account/account_store.hpp"
+#include "engine_fixtures.hpp"
 #include "models/models_migrations.hpp"
 #include "models/postgres_model_stores.hpp"
 #include "models/sealed_values.hpp"
@@ -24,11 +25,8 @@ namespace {
 using namespace models;
 
 std::vector<storage::Migration> models_schema() {
-  auto migrations = account::account_migrations();
-  for (const auto& more : {records::item_id_migrations(), models::models_migrations()}) {
-    migrations.insert(migrations.end(), more.begin(), more.end());
-  }
-  return migrations;
+  return joined_migrations(
+      {account::account_migrations(), records::item_id_migrations(), models::models_migrations()});
 }
 
 const std::filesystem::path kKeyFile = "/nowhere/secret.key";
@@ -57,17 +55,11 @@ const Secrets& test_secrets(char name) {
 }
 
 Engine sqlite_engine() {
-  static int counter = 0;
-  const auto folder =
-      std::filesystem::temp_directory_path() /
-      ("tessaro-models-engine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  std::shared_ptr<void> remover(nullptr, [folder](void*) { std::filesystem::remove_all(folder); });
-  std::shared_ptr<storage::Database> db = storage::Database::open(folder / "tessaro.db");
+  const ScratchFolder folder = scratch_folder("tessaro-models-engine");
+  std::shared_ptr<storage::Database> db = storage::Database::open(folder.path / "tessaro.db");
   db->migrate(models_schema());
   const SecretBox box(test_secrets('a').derive("provider"));
-  return {remover,
+  return {folder.keep,
           db,
           account::make_sqlite_account_store(*db),
           make_sqlite_provider_store(*db, box),
@@ -232,9 +224,7 @@ TEST_P(ModelsStoreEngines, TypesAreTheSharedVocabularyThenEachUsersOwn) {
 INSTANTIATE_TEST_SUITE_P(Engines, ModelsStoreEngines,
                          ::testing::Values(std::function<Engine()>(sqlite_engine),
                                            std::function<Engine()>(postgres_engine)),
-                         [](const auto& info) {
-                           return std::string(info.index == 0 ? "SQLite" : "PostgreSQL");
-                         });
+                         EngineName());
 
 }  // namespace
 }  // namespace tessaro::service::testing

@@ -3,12 +3,11 @@
 // statement changed, and NULLs, numbers and text read back the same.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine_fixtures.hpp"
 #include "postgres_test_database.hpp"
 #include "storage/migration_text.hpp"
 #include "storage/postgres_database.hpp"
@@ -28,17 +27,11 @@ CREATE TABLE notes (
 )sql";
 
 std::shared_ptr<storage::Database> sqlite_database() {
-  static int counter = 0;
-  const auto folder =
-      std::filesystem::temp_directory_path() /
-      ("tessaro-storage-engine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const ScratchFolder folder = scratch_folder("tessaro-storage-engine");
+  // The deleter holds the folder, which goes when the deleter does: after the database closes.
   std::shared_ptr<storage::Database> database(
-      storage::Database::open(folder / "tessaro.db").release(), [folder](storage::Database* db) {
-        delete db;
-        std::filesystem::remove_all(folder);
-      });
+      storage::Database::open(folder.path / "tessaro.db").release(),
+      [keep = folder.keep](storage::Database* db) { delete db; });
   database->migrate({storage::both_engines("notes-1", kSchema)});
   return database;
 }
