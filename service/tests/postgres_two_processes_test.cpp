@@ -2,28 +2,20 @@
 // process knows of sign-in and ids, the other knows too, because it lives in the database alone.
 // The service program is the first argument; the test cluster comes from the CTest fixture.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "account/captcha.hpp"
 #include "postgres_test_database.hpp"
+#include "service_process.hpp"
 
 namespace tessaro::service::testing {
 namespace {
@@ -31,103 +23,6 @@ namespace {
 using nlohmann::json;
 
 std::string g_service_program;
-
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// One `tessaro-service` process, its standard error kept in a file of its data folder.
-class ServiceProcess {
- public:
-  ServiceProcess(const std::filesystem::path& data, const std::string& database)
-      : m_output(data.parent_path() / (data.filename().string() + ".stderr")) {
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-      const int fd = ::open(m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd < 0) ::_exit(127);
-      ::dup2(fd, STDERR_FILENO);
-      ::dup2(fd, STDOUT_FILENO);
-      ::execl(g_service_program.c_str(), g_service_program.c_str(), "--listen", "127.0.0.1:0",
-              "--data", data.c_str(), "--database", database.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    m_pid = child;
-    const std::regex listening(R"(listening on http://127\.0\.0\.1:(\d+))");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::smatch found;
-      const std::string text = read_file(m_output);
-      if (std::regex_search(text, found, listening)) {
-        m_port = std::stoi(found[1]);
-        return;
-      }
-      int status = 0;
-      if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        throw std::runtime_error("the service ended at start: " + text);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    throw std::runtime_error("the service did not start in time: " + read_file(m_output));
-  }
-
-  ~ServiceProcess() {
-    if (m_pid <= 0) return;
-    ::kill(m_pid, SIGTERM);
-    int status = 0;
-    ::waitpid(m_pid, &status, 0);
-  }
-  ServiceProcess(const ServiceProcess&) = delete;
-  ServiceProcess& operator=(const ServiceProcess&) = delete;
-
-  json post(const std::string& path, const json& body, const std::string& token = {}) const {
-    httplib::Client client("127.0.0.1", m_port);
-    client.set_read_timeout(std::chrono::seconds(30));
-    httplib::Headers headers;
-    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-    const auto result = client.Post(path, headers, body.dump(), "application/json");
-    if (!result) {
-      ADD_FAILURE() << path << ": " << httplib::to_string(result.error());
-      return json::object();
-    }
-    return json::parse(result->body, nullptr, false);
-  }
-
-  // The newest sign-in code this process sent to `phone` (its console sender logs each).
-  std::optional<std::string> last_code(const std::string& phone) const {
-    const std::regex line("sms code for " + phone + ": (\\d+)");
-    std::optional<std::string> code;
-    const std::string text = read_file(m_output);
-    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
-      code = (*it)[1];
-    }
-    return code;
-  }
-
-  json solved_captcha() const {
-    const json issued = post("/api/vip/captcha/challenge", json::object());
-    const std::string challenge = issued.value("challenge", "");
-    const int bits = issued.value("bits", 0);
-    for (uint64_t n = 0;; ++n) {
-      if (account::meets_difficulty(challenge, std::to_string(n), bits)) {
-        return {{"challenge", challenge}, {"solution", std::to_string(n)}};
-      }
-    }
-  }
-
- private:
-  std::filesystem::path m_output;
-  pid_t m_pid = -1;
-  int m_port = 0;
-};
-
-int status_of(const json& reply) {
-  return reply.is_object() ? reply.value("Status", 0) : 0;
-}
 
 class TwoServiceProcesses : public ::testing::Test {
  protected:
@@ -139,12 +34,10 @@ class TwoServiceProcesses : public ::testing::Test {
     m_root = pattern;
     const auto first_data = m_root / "first";
     const auto second_data = m_root / "second";
-    first.emplace(first_data, database);
+    first.emplace(g_service_program, first_data, database);
     // Every process needs the same key file: the first one made it.
-    std::filesystem::create_directories(second_data);
-    std::filesystem::permissions(second_data, std::filesystem::perms::owner_all);
-    std::filesystem::copy_file(first_data / "secret.key", second_data / "secret.key");
-    second.emplace(second_data, database);
+    share_key_file(first_data, second_data);
+    second.emplace(g_service_program, second_data, database);
   }
   void TearDown() override {
     second.reset();
@@ -199,15 +92,7 @@ TEST_F(TwoServiceProcesses, SignInStateIsSharedThroughTheDatabase) {
 }
 
 TEST_F(TwoServiceProcesses, IdsMadeAtOnceThroughBothNeverCollide) {
-  const std::string phone = "13800004444";
-  ASSERT_EQ(status_of(first->post("/api/vip/send_login_sms",
-                                  {{"tel", phone}, {"validate_info", first->solved_captcha()}})),
-            200);
-  const json login = first->post(
-      "/api/vip/login",
-      {{"tel", phone}, {"code", first->last_code(phone).value_or("")}, {"deviceid", "d"}});
-  const std::string token = login.value("token", "");
-  ASSERT_FALSE(token.empty()) << login.dump();
+  const std::string token = first->sign_in("13800004444");
 
   // Documents and conversations share one id sequence; four clients per process make both.
   constexpr int kClients = 8;
