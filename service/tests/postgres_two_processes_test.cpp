@@ -61,7 +61,9 @@ TEST_F(TwoServiceProcesses, SignInStateIsSharedThroughTheDatabase) {
   EXPECT_FALSE(second->last_code(phone)) << "only the process asked sends the code";
   const json wrong =
       second->post("/api/vip/login", {{"tel", phone}, {"code", "000000"}, {"deviceid", "d"}});
-  if (*code != "000000") EXPECT_NE(status_of(wrong), 200) << wrong.dump();
+  if (*code != "000000") {
+    EXPECT_NE(status_of(wrong), 200) << wrong.dump();
+  }
   const json login =
       second->post("/api/vip/login", {{"tel", phone}, {"code", *code}, {"deviceid", "d"}});
   ASSERT_EQ(status_of(login), 200) << login.dump();

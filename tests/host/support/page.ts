@@ -3,7 +3,7 @@ import { waitFor, type Session } from '../webdriver';
 
 export const editorSelector = '[data-slate-editor="true"]';
 
-export const present = (session: Session, selector: string) =>
+const present = (session: Session, selector: string) =>
   session.execute<boolean>(`return !!document.querySelector(arguments[0]);`, selector);
 
 /** Clicks in the page once the element is there (in one step: the interface may redraw an
