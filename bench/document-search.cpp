@@ -111,11 +111,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     auto database = storage::Database::open(dir / "bench.db");
-    std::vector<storage::Migration> all;
-    for (const auto& family : all_families()) {
-      all.insert(all.end(), family.migrations.begin(), family.migrations.end());
-    }
-    database->migrate(all);
+    database->migrate(migrations_of(all_families()));
     database->write([](storage::Transaction& tx) {
       tx.exec("INSERT INTO users (id, phone, created_at) VALUES (1, '13800000001', 0)");
     });

@@ -20,11 +20,7 @@ class MigratedDatabase : public ::testing::Test {
  protected:
   MigratedDatabase() {
     database = storage::Database::open(dir / "test.db");
-    std::vector<storage::Migration> all;
-    for (const auto& family : all_families()) {
-      all.insert(all.end(), family.migrations.begin(), family.migrations.end());
-    }
-    database->migrate(all);
+    database->migrate(migrations_of(all_families()));
     database->write([](storage::Transaction& tx) {
       tx.exec("INSERT INTO users (id, phone, created_at) VALUES (1, '13800000001', 0)");
       tx.exec("INSERT INTO users (id, phone, created_at) VALUES (2, '13800000002', 0)");

@@ -23,11 +23,7 @@ std::vector<std::string> route_table() {
     const Secrets secrets = Secrets::load_or_create(dir);
     auto database = storage::Database::open(dir / "routes.db");
     const auto families = all_families();
-    std::vector<storage::Migration> migrations;
-    for (const Family& family : families) {
-      migrations.insert(migrations.end(), family.migrations.begin(), family.migrations.end());
-    }
-    database->migrate(migrations);
+    database->migrate(migrations_of(families));
     CapturingSender sender;
     const Stores stores = make_sqlite_stores(*database, config, secrets);
     const ServiceContext context{config,

@@ -29,4 +29,12 @@ std::vector<Family> all_families() {
   };
 }
 
+std::vector<storage::Migration> migrations_of(const std::vector<Family>& families) {
+  std::vector<storage::Migration> migrations;
+  for (const Family& family : families) {
+    migrations.insert(migrations.end(), family.migrations.begin(), family.migrations.end());
+  }
+  return migrations;
+}
+
 }  // namespace tessaro::service

@@ -20,4 +20,7 @@ struct Family {
 // Every family of the service, in order; defined in families.cpp.
 std::vector<Family> all_families();
 
+// The families' migrations in the order the service applies them.
+std::vector<storage::Migration> migrations_of(const std::vector<Family>& families);
+
 }  // namespace tessaro::service

@@ -75,10 +75,7 @@ class ServiceImpl final : public Service {
     create_data_folder(m_config.data_dir);
     m_log = std::make_unique<Logger>(m_config.data_dir / "service.log", m_config.log_to_stderr);
     const auto families = all_families();
-    std::vector<storage::Migration> migrations;
-    for (const Family& family : families) {
-      migrations.insert(migrations.end(), family.migrations.begin(), family.migrations.end());
-    }
+    const std::vector<storage::Migration> migrations = migrations_of(families);
     if (m_config.database.empty()) {
       open_sqlite(migrations);
     } else {
