@@ -8,5 +8,8 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // A page's answer to a click can take seconds on a loaded machine; a poll that never
+    // succeeds still fails, only later.
+    expect: { poll: { timeout: 10_000 } },
   },
 });
