@@ -1,17 +1,24 @@
-import { PathApi, type TElement } from 'platejs';
-import { useEditorRef } from 'platejs/react';
+import { PathApi, type Path, type TElement } from 'platejs';
 import type { ShownSuggestion } from './state';
 import './suggestion.css';
 
-/** The suggestion drawn after `element`'s content when it is the block the suggestion continues. */
-export function GhostText({ element, shown }: { element: TElement; shown: ShownSuggestion }) {
-  const editor = useEditorRef();
-  if (shown.blockId !== undefined) {
-    if (element.id !== shown.blockId) return null;
-  } else {
-    const path = editor.api.findPath(element);
-    if (!path || !PathApi.equals(path, shown.path)) return null;
-  }
+/**
+ * The suggestion when `element` is the block it continues (by id when the suggestion names one,
+ * else by place; `pathOf` is asked only then), or null.
+ */
+export function suggestionFor(
+  element: TElement,
+  shown: ShownSuggestion | null,
+  pathOf: (element: TElement) => Path | undefined,
+): ShownSuggestion | null {
+  if (!shown) return null;
+  if (shown.blockId !== undefined) return element.id === shown.blockId ? shown : null;
+  const path = pathOf(element);
+  return path && PathApi.equals(path, shown.path) ? shown : null;
+}
+
+/** The suggestion drawn after the content of the block it continues. */
+export function GhostText({ shown }: { shown: ShownSuggestion }) {
   return (
     <span
       className={shown.notice ? 'nb-ghost-text nb-ghost-notice' : 'nb-ghost-text'}

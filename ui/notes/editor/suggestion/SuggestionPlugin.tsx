@@ -1,8 +1,8 @@
 import { deserializeInlineMd } from '@platejs/markdown';
 import { isHotkey, RangeApi, type SlateEditor, type TRange } from 'platejs';
-import { createPlatePlugin, usePluginOption } from 'platejs/react';
+import { createPlatePlugin, usePluginOptions } from 'platejs/react';
 import { useEffect, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
-import { GhostText } from './GhostText';
+import { GhostText, suggestionFor } from './GhostText';
 import { nextWord } from './nextWord';
 import { SuggestionSession } from './session';
 import type { ShownSuggestion } from './state';
@@ -95,14 +95,20 @@ export const SuggestionPlugin = createPlatePlugin({
     },
   },
   render: {
-    belowNodes: ({ element }) =>
+    belowNodes: ({ editor, element }) =>
       function WithGhostText({ children }: { children: ReactNode }) {
-        // By key: the plugin's own type is still being inferred here.
-        const shown = usePluginOption({ key: SUGGESTION_KEY }, 'shown') as ShownSuggestion | null;
+        // Every block of the document runs this: each one selects only a suggestion of its own,
+        // so showing or hiding one re-renders that block, not the whole document. By key: the
+        // plugin's own type is still being inferred here.
+        const shown = usePluginOptions({ key: SUGGESTION_KEY }, (options) =>
+          suggestionFor(element, options.shown as ShownSuggestion | null, (node) =>
+            editor.api.findPath(node),
+          ),
+        );
         return (
           <>
             {children}
-            {shown && <GhostText element={element} shown={shown} />}
+            {shown && <GhostText shown={shown} />}
           </>
         );
       },

@@ -1,6 +1,12 @@
 import { afterEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import { act, fireEvent, render } from '@testing-library/react';
-import { Plate, PlateContent, createPlateEditor } from 'platejs/react';
+import {
+  Plate,
+  PlateContent,
+  PlateElement,
+  createPlateEditor,
+  type PlateElementProps,
+} from 'platejs/react';
 import { editorOptions } from '../plugins';
 import { handleSuggestionKey, SuggestionPlugin } from './SuggestionPlugin';
 import type { ShownSuggestion } from './state';
@@ -134,6 +140,39 @@ describe('suggestion on screen', () => {
       fireEvent.blur(editable);
     });
     expect(ghost()).toBeNull();
+  });
+
+  it('showing, changing and hiding it re-renders only the block it continues', () => {
+    const renders = new Map<string, number>();
+    function CountedParagraph(props: PlateElementProps) {
+      const id = String(props.element.id);
+      renders.set(id, (renders.get(id) ?? 0) + 1);
+      return <PlateElement {...props} />;
+    }
+    const editor = createPlateEditor({
+      ...editorOptions,
+      components: { p: CountedParagraph },
+      value: ['b1', 'b2', 'b3'].map((id) => ({ type: 'p', id, children: [{ text: id }] })),
+    });
+    render(
+      <Plate editor={editor}>
+        <PlateContent />
+      </Plate>,
+    );
+    const before = new Map(renders);
+    const show = (shown: ShownSuggestion | null) =>
+      act(() => editor.setOption(SuggestionPlugin, 'shown', shown));
+    show({ blockId: 'b2', path: [1], text: 'more', notice: false });
+    show({ blockId: 'b2', path: [1], text: 'mor', notice: false });
+    show(null);
+    // Known only by its place: the block there is found without the others drawing again.
+    show({ path: [2], text: 'by place', notice: false });
+    expect(
+      document.querySelector('.nb-ghost-text')?.closest('[data-slate-node]')?.textContent,
+    ).toBe('b3by place');
+    expect(renders.get('b1')).toBe(before.get('b1'));
+    expect(renders.get('b2')).toBe((before.get('b2') ?? 0) + 3);
+    expect(renders.get('b3')).toBe((before.get('b3') ?? 0) + 1);
   });
 
   it('Ctrl+Space asks at once, even without a typed space', async () => {
