@@ -1,5 +1,5 @@
-import { describe, expect, it, vi } from 'vitest';
-import { render, screen } from '@testing-library/react';
+import { describe, expect, it, onTestFinished, vi } from 'vitest';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import DocumentEditor from './DocumentEditor';
 
 describe('DocumentEditor', () => {
@@ -36,6 +36,57 @@ describe('DocumentEditor', () => {
     );
     expect(await screen.findByText('new')).toBeInTheDocument();
     expect(screen.queryByText('old')).toBeNull();
+  });
+
+  it('hands out changes of the value, not moves of the cursor', async () => {
+    // The editor takes keys only from editable targets; jsdom does not compute that.
+    const own = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'isContentEditable');
+    Object.defineProperty(HTMLElement.prototype, 'isContentEditable', {
+      configurable: true,
+      get(this: HTMLElement) {
+        return this.closest('[contenteditable]')?.getAttribute('contenteditable') === 'true';
+      },
+    });
+    onTestFinished(() => {
+      if (own) Object.defineProperty(HTMLElement.prototype, 'isContentEditable', own);
+      else delete (HTMLElement.prototype as { isContentEditable?: boolean }).isContentEditable;
+    });
+    const onChange = vi.fn();
+    render(
+      <DocumentEditor
+        viewId="a"
+        value={[{ type: 'p', children: [{ text: 'Hello world' }] }]}
+        onChange={onChange}
+      />,
+    );
+    const text = screen.getByText('Hello world').firstChild!;
+    const selectPage = (start: number, end = start) => {
+      const range = document.createRange();
+      range.setStart(text, start);
+      range.setEnd(text, end);
+      window.getSelection()!.removeAllRanges();
+      window.getSelection()!.addRange(range);
+    };
+    // The editor reads the page's selection at most every 100 ms.
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 150));
+    act(() => selectPage(5));
+    await settle();
+    act(() => selectPage(0, 5));
+    await settle();
+    expect(onChange).not.toHaveBeenCalled();
+
+    fireEvent.keyDown(document.querySelector('[data-slate-editor="true"]')!, {
+      key: 'b',
+      code: 'KeyB',
+      ctrlKey: true,
+    });
+    await waitFor(() => expect(onChange).toHaveBeenCalledTimes(1));
+    expect(onChange.mock.calls[0][0]).toEqual([
+      {
+        type: 'p',
+        children: [{ text: 'Hello', bold: true }, { text: ' world' }],
+      },
+    ]);
   });
 
   it('marks an empty heading 1 as "Untitled"', () => {

@@ -14,7 +14,7 @@ export interface DocumentEditorProps {
   viewId: string;
   /** The content as stored: element nodes, or a string that opens as HTML. */
   value: unknown;
-  /** Every change notification (selection-only ones included) with the whole current value. */
+  /** Each change of the value, with the whole new value; moves of the cursor alone are not told. */
   onChange: (value: DocumentValue) => void;
 }
 
@@ -46,6 +46,10 @@ export default function DocumentEditor({ viewId, value, onChange }: DocumentEdit
     [viewId],
   );
 
+  // The editor's value when it last told a change, or as it was made.
+  const held = useRef<unknown>(null);
+  if (held.current === null) held.current = editor.children;
+
   // A content handed in from outside (not the one this editor just reported) replaces the value.
   useEffect(() => {
     if (value === emitted.current) return;
@@ -58,6 +62,10 @@ export default function DocumentEditor({ viewId, value, onChange }: DocumentEdit
       <Plate
         editor={editor}
         onChange={({ value: next }) => {
+          // A move of the cursor hands back the value the editor already held: nothing to keep
+          // or save (a save of a large document is megabytes).
+          if (next === held.current) return;
+          held.current = next;
           const cleaned = withoutTransient(next);
           emitted.current = cleaned;
           onChangeRef.current(cleaned);
