@@ -3,7 +3,7 @@ import { CheckGlyph, Spinner } from './glyphs';
 import type { ModelFields } from './modelSlice';
 import ModelTypeSelect from './ModelTypeSelect';
 import type { ModelType } from './modelTypeSlice';
-import { Field, INPUT_CLASS, Modal, PrimaryButton, SecondaryButton } from './pageParts';
+import { Field, INPUT_CLASS, Modal, PrimaryButton, SecondaryButton, TextField } from './pageParts';
 import type { Provider } from './providerSlice';
 
 export function emptyModelForm(): ModelFields {
@@ -56,28 +56,24 @@ export default function ModelForm({
   return (
     <Modal title={editing ? '编辑模型' : '添加新模型'} onClose={onClose}>
       <form onSubmit={submit} noValidate className="space-y-4 p-6">
-        <Field label="模型名称" htmlFor="model-label" required help="该名称将显示在模型选择列表中">
-          <input
-            id="model-label"
-            type="text"
-            required
-            placeholder="例如: GPT-4 Turbo"
-            value={values.model_label}
-            onChange={(e) => setValues({ ...values, model_label: e.target.value })}
-            className={INPUT_CLASS}
-          />
-        </Field>
-        <Field label="模型值" htmlFor="model-value" required help="用于API请求的实际模型标识符">
-          <input
-            id="model-value"
-            type="text"
-            required
-            placeholder="例如: gpt-4-turbo-preview"
-            value={values.model_value}
-            onChange={(e) => setValues({ ...values, model_value: e.target.value })}
-            className={INPUT_CLASS}
-          />
-        </Field>
+        <TextField
+          id="model-label"
+          label="模型名称"
+          required
+          help="该名称将显示在模型选择列表中"
+          placeholder="例如: GPT-4 Turbo"
+          value={values.model_label}
+          onChange={(label) => setValues({ ...values, model_label: label })}
+        />
+        <TextField
+          id="model-value"
+          label="模型值"
+          required
+          help="用于API请求的实际模型标识符"
+          placeholder="例如: gpt-4-turbo-preview"
+          value={values.model_value}
+          onChange={(value) => setValues({ ...values, model_value: value })}
+        />
         <Field label="模型类型" htmlFor="model-type" required help="模型的提供方或类型">
           <ModelTypeSelect
             id="model-type"

@@ -5,7 +5,7 @@ import { readAsDataUrl } from '../core/fileReading';
 import { modelTypeIconRefusal } from './iconFile';
 import { typeValueFromName } from './modelFilter';
 import type { ModelTypeFields } from './modelTypeSlice';
-import { Field, INPUT_CLASS, Modal, PrimaryButton, SecondaryButton } from './pageParts';
+import { Field, INPUT_CLASS, Modal, PrimaryButton, SecondaryButton, TextField } from './pageParts';
 
 function emptyModelTypeForm(): ModelTypeFields {
   return { type_name: '', type_value: '', description: '', model_icon: '' };
@@ -45,33 +45,24 @@ export default function ModelTypeForm({ loading, onSubmit, onClose }: ModelTypeF
   return (
     <Modal title="添加模型类型" onClose={onClose}>
       <form onSubmit={submit} noValidate className="space-y-4 p-6">
-        <Field label="类型名称" htmlFor="type-name" required help="该名称将显示在模型类型筛选中">
-          <input
-            id="type-name"
-            type="text"
-            required
-            placeholder="例如: 本地模型"
-            value={values.type_name}
-            onChange={(e) => changeName(e.target.value)}
-            className={INPUT_CLASS}
-          />
-        </Field>
-        <Field
+        <TextField
+          id="type-name"
+          label="类型名称"
+          required
+          help="该名称将显示在模型类型筛选中"
+          placeholder="例如: 本地模型"
+          value={values.type_name}
+          onChange={changeName}
+        />
+        <TextField
+          id="type-value"
           label="类型值"
-          htmlFor="type-value"
           required
           help="用于系统识别的类型值，通常为小写英文"
-        >
-          <input
-            id="type-value"
-            type="text"
-            required
-            placeholder="例如: local_model"
-            value={values.type_value}
-            onChange={(e) => changeValue(e.target.value)}
-            className={INPUT_CLASS}
-          />
-        </Field>
+          placeholder="例如: local_model"
+          value={values.type_value}
+          onChange={changeValue}
+        />
         <Field label="描述信息" htmlFor="type-description">
           <textarea
             id="type-description"

@@ -1,11 +1,11 @@
-import { useRef, useState, type ChangeEvent, type FormEvent } from 'react';
+import { useRef, useState, type FormEvent } from 'react';
 import ConnectionTest from './ConnectionTest';
 import { CheckGlyph, InfoGlyph, KeyGlyph, LinkGlyph, Spinner } from './glyphs';
 import { readAsDataUrl } from '../core/fileReading';
 import { providerIconRefusal } from './iconFile';
 import { shrinkIcon } from './iconShrink';
 import IconPicker from './IconPicker';
-import { Field, INPUT_CLASS, Modal, SecondaryButton } from './pageParts';
+import { Field, Modal, SecondaryButton, TextField } from './pageParts';
 import PresetPicker from './PresetPicker';
 import type { ProviderFormValues, ProviderTextField } from './providerForm';
 import { applyPreset, type ProviderPreset } from './providerPresets';
@@ -43,8 +43,7 @@ export default function ProviderForm({
   const text = (field: ProviderTextField) => ({
     id: `provider-${field}`,
     value: values[field],
-    onChange: (e: ChangeEvent<HTMLInputElement>) =>
-      setValues((v) => ({ ...v, [field]: e.target.value })),
+    onChange: (value: string) => setValues((v) => ({ ...v, [field]: value })),
   });
 
   function submit(e: FormEvent) {
@@ -76,96 +75,56 @@ export default function ProviderForm({
                 stacked
               />
             </Field>
-            <Field
+            <TextField
               label="展示名称"
-              htmlFor="provider-provider_name"
               required
               help="显示在列表中的名称"
-            >
-              <input
-                type="text"
-                placeholder="例如: OpenAI API"
-                required
-                className={INPUT_CLASS}
-                {...text('provider_name')}
-              />
-            </Field>
-            <Field
+              placeholder="例如: OpenAI API"
+              {...text('provider_name')}
+            />
+            <TextField
               label="提供商标识"
-              htmlFor="provider-provider"
               required
               help="提供商的系统标识，通常为小写英文"
-            >
-              <input
-                type="text"
-                placeholder="例如: openai"
-                required
-                className={INPUT_CLASS}
-                {...text('provider')}
-              />
-            </Field>
-            <Field label="API Key" htmlFor="provider-key" help="用于验证API请求的密钥">
-              <div className="relative">
-                <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-gray-400">
-                  <KeyGlyph size={14} />
-                </span>
-                <input
-                  type="password"
-                  autoComplete="off"
-                  placeholder="输入API密钥"
-                  className={`${INPUT_CLASS} pl-9`}
-                  {...text('key')}
-                />
-              </div>
-            </Field>
+              placeholder="例如: openai"
+              {...text('provider')}
+            />
+            <TextField
+              label="API Key"
+              type="password"
+              help="用于验证API请求的密钥"
+              placeholder="输入API密钥"
+              glyph={<KeyGlyph size={14} />}
+              {...text('key')}
+            />
           </div>
           <div className="space-y-4">
-            <Field label="Secret" htmlFor="provider-secret" help="某些API需要的附加密钥">
-              <input
-                type="password"
-                autoComplete="off"
-                placeholder="输入API Secret (如果有)"
-                className={INPUT_CLASS}
-                {...text('secret')}
-              />
-            </Field>
-            <Field label="Base URL" htmlFor="provider-baseurl" help="API的基础URL地址">
-              <div className="relative">
-                <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-gray-400">
-                  <LinkGlyph size={14} />
-                </span>
-                <input
-                  type="text"
-                  placeholder="https://api.openai.com/v1"
-                  className={`${INPUT_CLASS} pl-9`}
-                  {...text('baseurl')}
-                />
-              </div>
-            </Field>
-            <Field
+            <TextField
+              label="Secret"
+              type="password"
+              help="某些API需要的附加密钥"
+              placeholder="输入API Secret (如果有)"
+              {...text('secret')}
+            />
+            <TextField
+              label="Base URL"
+              help="API的基础URL地址"
+              placeholder="https://api.openai.com/v1"
+              glyph={<LinkGlyph size={14} />}
+              {...text('baseurl')}
+            />
+            <TextField
               label="组织 (Organization)"
-              htmlFor="provider-organization"
               help="您的组织ID (OpenAI等服务可能需要)"
-            >
-              <input
-                type="text"
-                placeholder="组织ID (如果有)"
-                className={INPUT_CLASS}
-                {...text('organization')}
-              />
-            </Field>
-            <Field
+              placeholder="组织ID (如果有)"
+              {...text('organization')}
+            />
+            <TextField
               label="项目 (Project)"
-              htmlFor="provider-project"
               help="项目ID (某些API可能需要)"
-            >
-              <input
-                type="text"
-                placeholder="项目ID (如果有)"
-                className={INPUT_CLASS}
-                {...text('project')}
-              />
-            </Field>
+              placeholder="项目ID (如果有)"
+              {...text('project')}
+            />
             <div className="flex items-center gap-2 pt-2">
               <input
                 id="provider-IsContentArray"

@@ -290,6 +290,60 @@ export function Field({
 export const INPUT_CLASS =
   'w-full rounded-lg border border-gray-300 bg-white px-3 py-2 text-sm outline-none focus:border-purple-500 focus:ring-2 focus:ring-purple-200 dark:border-gray-600 dark:bg-gray-900 dark:text-gray-100 dark:focus:ring-purple-900';
 
+/**
+ * A labelled one-line text input, with an optional glyph inside its left edge. A password field
+ * holds a credential of a service, never the user's own: the browser is not to offer its saved
+ * passwords there.
+ */
+export function TextField({
+  id,
+  label,
+  value,
+  onChange,
+  required = false,
+  help,
+  placeholder,
+  type = 'text',
+  glyph,
+}: {
+  id: string;
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  required?: boolean;
+  help?: string;
+  placeholder?: string;
+  type?: 'text' | 'password';
+  glyph?: ReactNode;
+}) {
+  const input = (
+    <input
+      id={id}
+      type={type}
+      autoComplete={type === 'password' ? 'off' : undefined}
+      required={required}
+      placeholder={placeholder}
+      value={value}
+      onChange={(e) => onChange(e.target.value)}
+      className={glyph ? `${INPUT_CLASS} pl-9` : INPUT_CLASS}
+    />
+  );
+  return (
+    <Field label={label} htmlFor={id} required={required} help={help}>
+      {glyph ? (
+        <div className="relative">
+          <span className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-gray-400">
+            {glyph}
+          </span>
+          {input}
+        </div>
+      ) : (
+        input
+      )}
+    </Field>
+  );
+}
+
 export const CARD_CLASS =
   'rounded-xl border border-gray-200 bg-white shadow-sm dark:border-gray-700 dark:bg-gray-800';
 
