@@ -1,8 +1,7 @@
-import { AxiosError } from 'axios';
 import toast from 'react-hot-toast';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startReplyServer, type ReplyServer } from '../test/replyServer';
-import { documentLoader, http, request, REQUEST_TIMEOUT_MS } from './request';
+import { documentLoader, http, request, RequestError } from './request';
 
 let server: ReplyServer;
 let toastError: ReturnType<typeof vi.spyOn>;
@@ -78,16 +77,16 @@ describe('headers', () => {
     expect(server.received[1].headers.authorization).toBe('Bearer later');
   });
 
-  it('gives every call the five-minute time-out', async () => {
-    let timeout: number | undefined;
-    const id = http.interceptors.request.use((config) => {
-      timeout = config.timeout;
-      return config;
-    });
+  it('asks for JSON or text unless the caller names what it accepts', async () => {
     await post();
-    http.interceptors.request.eject(id);
-    expect(timeout).toBe(REQUEST_TIMEOUT_MS);
-    expect(REQUEST_TIMEOUT_MS).toBe(300000);
+    await post({ headers: { accept: 'text/csv' } });
+    expect(server.received[0].headers.accept).toBe('application/json, text/plain, */*');
+    expect(server.received[1].headers.accept).toBe('text/csv');
+  });
+
+  it('sends no body with a GET', async () => {
+    await request(`${server.base}/api/vip/x`, { body: '{"a":1}' });
+    expect(server.received[0]).toMatchObject({ method: 'GET', body: '' });
   });
 });
 
@@ -202,18 +201,35 @@ describe('transport failures', () => {
     expect(console.error).toHaveBeenCalledWith('请求出错:', expect.anything());
   });
 
-  it('a time-out shows the client message', async () => {
-    const adapter = http.defaults.adapter;
-    http.defaults.adapter = (config) =>
-      Promise.reject(
-        new AxiosError(`timeout of ${config.timeout}ms exceeded`, 'ECONNABORTED', config),
-      );
-    try {
-      await expect(post()).rejects.toThrow('timeout of 300000ms exceeded');
-    } finally {
-      http.defaults.adapter = adapter;
-    }
+  it('a call unanswered for five minutes fails with the time-out message', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    server.reply(() => ({ hang: true }));
+    let settled = false;
+    const outcome = post().finally(() => (settled = true));
+    outcome.catch(() => {});
+    await vi.waitFor(() => expect(server.received).toHaveLength(1));
+    vi.advanceTimersByTime(299_999);
+    await Promise.resolve();
+    expect(settled).toBe(false);
+    vi.advanceTimersByTime(1);
+    await expect(outcome).rejects.toThrow(/^timeout of 300000ms exceeded$/);
     expect(toastError.mock.calls).toEqual([['timeout of 300000ms exceeded']]);
+  });
+
+  it('a transfer that ignores its signal still ends at the time-out', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const transfer = http.transfer;
+    http.transfer = () => new Promise(() => {});
+    try {
+      const outcome = post();
+      vi.advanceTimersByTime(300_000);
+      await expect(outcome).rejects.toMatchObject({
+        message: 'timeout of 300000ms exceeded',
+        code: 'ECONNABORTED',
+      });
+    } finally {
+      http.transfer = transfer;
+    }
   });
 
   it('a fired signal cancels without a toast', async () => {
@@ -225,5 +241,25 @@ describe('transport failures', () => {
     await expect(outcome).rejects.toThrow('canceled');
     expect(toastError).not.toHaveBeenCalled();
     expect(console.log).toHaveBeenCalledWith('请求被取消', 'canceled');
+  });
+
+  it('a signal fired before the call sends nothing', async () => {
+    const controller = new AbortController();
+    controller.abort();
+    const error: unknown = await post({ signal: controller.signal }).catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(RequestError);
+    expect(error).toMatchObject({ message: 'canceled', code: 'ERR_CANCELED' });
+    expect(server.received).toHaveLength(0);
+    expect(toastError).not.toHaveBeenCalled();
+  });
+
+  it('a failed status carries its code and status for callers that look', async () => {
+    server.reply(() => ({ status: 502, body: 'bad gateway' }));
+    const error: unknown = await post().catch((e: unknown) => e);
+    expect(error).toMatchObject({
+      message: 'Request failed with status code 502',
+      code: 'ERR_BAD_RESPONSE',
+      status: 502,
+    });
   });
 });

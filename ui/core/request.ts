@@ -1,4 +1,3 @@
-import axios, { type AxiosError } from 'axios';
 import toast from 'react-hot-toast';
 
 /** Every service reply body: the outcome plus payload members named per call. */
@@ -20,8 +19,115 @@ const EXPIRED_LOGIN_RELOAD_MS = 1500;
 /** Removed together when a sign-in ends, in this order. */
 export const SIGN_IN_KEYS = ['token', 'deviceid', 'tel', 'userInfo'] as const;
 
-// Own axios instance so tests can swap its adapter without touching the global one.
-export const http = axios.create();
+/** One call as it goes on the wire. */
+export interface Transfer {
+  url: string;
+  method: string;
+  headers: Record<string, string>;
+  body?: string;
+  /** Fires when the caller cancels or the time-out passes. */
+  signal: AbortSignal;
+}
+
+/** What came back: any HTTP status, the body as text. */
+export interface Reply {
+  status: number;
+  text: string;
+}
+
+/**
+ * A call that did not come back with a 2xx reply. The messages are those users and the service's
+ * logs have always seen for these cases, so they stay word for word.
+ */
+export class RequestError extends Error {
+  constructor(
+    message: string,
+    readonly code: 'ERR_BAD_RESPONSE' | 'ERR_NETWORK' | 'ECONNABORTED' | 'ERR_CANCELED',
+    readonly status?: number,
+  ) {
+    super(message);
+    this.name = code === 'ERR_CANCELED' ? 'CanceledError' : 'RequestError';
+  }
+
+  static canceled() {
+    return new RequestError('canceled', 'ERR_CANCELED');
+  }
+}
+
+async function fetchTransfer({ url, method, headers, body, signal }: Transfer): Promise<Reply> {
+  const reply = await fetch(url, { method, headers, body, signal });
+  return { status: reply.status, text: await reply.text() };
+}
+
+// The wire is replaceable so tests can answer calls in memory.
+export const http = { transfer: fetchTransfer };
+
+// A body on GET or HEAD is not sent (fetch refuses one outright).
+function bodyFor(method: string, body: string | undefined): string | undefined {
+  const upper = method.toUpperCase();
+  return upper === 'GET' || upper === 'HEAD' ? undefined : body;
+}
+
+/**
+ * Runs one transfer with the time-out and the caller's signal. Rejects with a RequestError:
+ * a non-2xx status, no connection, the time-out, or the caller's cancellation.
+ */
+async function send(
+  address: string,
+  options: RequestOptions,
+  headers: Record<string, string>,
+): Promise<string> {
+  const method = options.method ?? 'GET';
+  const callerSignal = options.signal;
+  if (callerSignal?.aborted) throw RequestError.canceled();
+  const stop = new AbortController();
+  let timedOut = false;
+  const timer = setTimeout(() => {
+    timedOut = true;
+    stop.abort();
+  }, REQUEST_TIMEOUT_MS);
+  const cancel = () => stop.abort();
+  callerSignal?.addEventListener('abort', cancel);
+  // Some transfers do not end when their signal fires; the call ends at once all the same.
+  const stopped = new Promise<never>((_, reject) => {
+    stop.signal.addEventListener('abort', () =>
+      reject(
+        timedOut
+          ? new RequestError(`timeout of ${REQUEST_TIMEOUT_MS}ms exceeded`, 'ECONNABORTED')
+          : RequestError.canceled(),
+      ),
+    );
+  });
+  try {
+    let reply: Reply;
+    try {
+      reply = await Promise.race([
+        http.transfer({
+          url: address,
+          method,
+          headers,
+          body: bodyFor(method, options.body),
+          signal: stop.signal,
+        }),
+        stopped,
+      ]);
+    } catch (error) {
+      if (error instanceof RequestError) throw error;
+      throw new RequestError('Network Error', 'ERR_NETWORK');
+    }
+    if (reply.status < 200 || reply.status >= 300) {
+      throw new RequestError(
+        `Request failed with status code ${reply.status}`,
+        'ERR_BAD_RESPONSE',
+        reply.status,
+      );
+    }
+    return reply.text;
+  } finally {
+    clearTimeout(timer);
+    callerSignal?.removeEventListener('abort', cancel);
+  }
+}
 
 // Loads an address as a new document; replaceable in tests (jsdom cannot navigate).
 export const documentLoader = {
@@ -56,8 +162,7 @@ export function buildHeaders(callerHeaders?: Record<string, string>): Record<str
   return headers;
 }
 
-function parseBody(text: unknown): unknown {
-  if (typeof text !== 'string') return text;
+function parseBody(text: string): unknown {
   try {
     return JSON.parse(text);
   } catch {
@@ -79,32 +184,30 @@ function endSignIn() {
   setTimeout(() => documentLoader.load('/login'), EXPIRED_LOGIN_RELOAD_MS);
 }
 
+// The wrapper's calls have always asked for JSON or text first; the caller's own Accept wins.
+function withAccept(headers: Record<string, string>): Record<string, string> {
+  if (Object.keys(headers).some((name) => name.toLowerCase() === 'accept')) return headers;
+  return { Accept: 'application/json, text/plain, */*', ...headers };
+}
+
 /**
  * Sends one service request with the stored credentials and unwraps the reply envelope.
  * Fulfils with the envelope for Status 200 and 403; every other outcome has been shown as an
  * error toast (except a cancellation) and rejects.
  */
 export async function request(address: string, options: RequestOptions = {}): Promise<Envelope> {
-  let text: unknown;
+  let text: string;
   try {
-    const reply = await http.request({
-      url: address,
-      method: options.method ?? 'GET',
-      headers: buildHeaders(options.headers),
-      data: options.body,
-      timeout: REQUEST_TIMEOUT_MS,
-      signal: options.signal,
-      responseType: 'text',
-      // Parse ourselves: a body that is not JSON must stay text.
-      transformResponse: [(data: unknown) => data],
-    });
-    text = reply.data;
+    text = await send(address, options, withAccept(buildHeaders(options.headers)));
   } catch (error) {
-    if (axios.isCancel(error) || options.signal?.aborted) {
+    if (
+      (error instanceof RequestError && error.code === 'ERR_CANCELED') ||
+      options.signal?.aborted
+    ) {
       console.log('请求被取消', (error as Error).message);
       throw error;
     }
-    toast.error((error as AxiosError).message);
+    toast.error((error as Error).message);
     console.error('请求出错:', error);
     throw error;
   }

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { AppStore } from '../core/storeTypes';
 import { makeStore } from '../app/store';
-import { fakeWrapperService } from '../test/fakeService';
+import { fakeWrapperService, holdRequests } from '../test/fakeService';
 import {
   createModel,
   deleteModel,
@@ -109,16 +109,9 @@ describe('model operations', () => {
   });
 
   it('loading is set while an enable runs', async () => {
-    let release!: () => void;
-    const gate = new Promise<void>((r) => (release = r));
     service = fakeWrapperService(() => ({ Status: 200 }));
+    const release = holdRequests('/api/vip/lumo_chat/enable_model');
     const store = storeWith([model(1, 0)]);
-    const { http } = await import('../core/request');
-    const adapter = http.defaults.adapter as (c: unknown) => Promise<unknown>;
-    http.defaults.adapter = async (config) => {
-      await gate;
-      return adapter(config) as never;
-    };
     const running = store.dispatch(enableModel(1));
     expect(store.getState().model.loading).toBe(true);
     release();

@@ -1,9 +1,8 @@
-import { CanceledError, type AxiosAdapter, type InternalAxiosRequestConfig } from 'axios';
 import { vi } from 'vitest';
-import { http } from '../core/request';
+import { http, RequestError, type Reply, type Transfer } from '../core/request';
 
-// In-memory stand-ins for the service: one for calls through the request wrapper (an axios
-// adapter), one for the sign-in calls made with fetch.
+// In-memory stand-ins for the service: one for calls through the request wrapper (its transfer
+// replaced), one for the sign-in calls made with fetch.
 
 interface Call {
   path: string;
@@ -19,41 +18,37 @@ function parse(body: unknown): unknown {
   return typeof body === 'string' && body !== '' ? JSON.parse(body) : body;
 }
 
+type TransferFn = (transfer: Transfer) => Promise<Reply>;
+
 /**
  * Answers wrapper calls with `answer(path, body)` as the reply body (HTTP 200). The answer may
- * be a promise, to hold a request back; a request aborted meanwhile fails as axios cancels it.
+ * be a promise, to hold a request back; a request aborted meanwhile fails as the wrapper
+ * cancels it.
  */
 export function fakeWrapperService(
   answer: (path: string, body: unknown) => unknown = () => ({ Status: 200 }),
 ) {
   const calls: Call[] = [];
-  const previous = http.defaults.adapter;
-  const adapter: AxiosAdapter = async (config: InternalAxiosRequestConfig) => {
-    const path = pathOf(config.url ?? '');
-    const body = parse(config.data);
-    calls.push({ path, body, headers: { ...(config.headers as Record<string, string>) } });
-    const signal = config.signal as AbortSignal | undefined;
+  const previous = http.transfer;
+  const transfer: TransferFn = async ({ url, body, headers, signal }) => {
+    const path = pathOf(url);
+    const parsed = parse(body);
+    calls.push({ path, body: parsed, headers: { ...headers } });
     const aborted = new Promise<never>((_, reject) => {
-      const fail = () => reject(new CanceledError(undefined, undefined, config));
-      if (signal?.aborted) fail();
-      signal?.addEventListener?.('abort', fail);
+      const fail = () => reject(RequestError.canceled());
+      if (signal.aborted) fail();
+      signal.addEventListener('abort', fail);
     });
-    const reply = await Promise.race([Promise.resolve(answer(path, body)), aborted]);
-    return {
-      data: JSON.stringify(reply),
-      status: 200,
-      statusText: 'OK',
-      headers: {},
-      config,
-    };
+    const reply = await Promise.race([Promise.resolve(answer(path, parsed)), aborted]);
+    return { status: 200, text: JSON.stringify(reply) };
   };
-  http.defaults.adapter = adapter;
+  http.transfer = transfer;
   return {
     calls,
     /** The calls to paths ending in `suffix`. */
     to: (suffix: string) => calls.filter((c) => c.path.endsWith(suffix)),
     restore() {
-      http.defaults.adapter = previous;
+      http.transfer = previous;
     },
   };
 }
@@ -63,12 +58,12 @@ export function fakeWrapperService(
  * `fakeWrapperService`, whose `restore` removes it too.
  */
 export function holdRequests(path: string): () => void {
-  const inner = http.defaults.adapter as AxiosAdapter;
+  const inner = http.transfer;
   let release = () => {};
   const gate = new Promise<void>((resolve) => (release = resolve));
-  http.defaults.adapter = async (config) => {
-    if (pathOf(config.url ?? '') === path) await gate;
-    return inner(config);
+  http.transfer = async (transfer) => {
+    if (pathOf(transfer.url) === path) await gate;
+    return inner(transfer);
   };
   return release;
 }
