@@ -1,4 +1,4 @@
-import { act, fireEvent, screen } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { initialUserState } from '../account/userSlice';
@@ -54,7 +54,8 @@ describe('global search', () => {
     const field = screen.getByPlaceholderText('全局搜索...');
     await userEvent.type(field, '文档 清');
     expect(store.getState().search.keyword).toBe('文档 清');
-    expect(marked()).toEqual(['清', '文档', '文档']);
+    // The marking library comes with the first search.
+    await waitFor(() => expect(marked()).toEqual(['清', '文档', '文档']));
 
     await userEvent.click(screen.getByRole('button', { name: '清除' }));
     expect(field).toHaveValue('');
@@ -67,7 +68,7 @@ describe('global search', () => {
     const { store } = await signedInInNotes();
     toggleBox();
     await userEvent.type(screen.getByPlaceholderText('全局搜索...'), '左侧');
-    expect(marked()).toEqual(['左侧']);
+    await waitFor(() => expect(marked()).toEqual(['左侧']));
     toggleBox();
     expect(screen.queryByPlaceholderText('全局搜索...')).toBeNull();
     expect(marked()).toEqual(['左侧']);

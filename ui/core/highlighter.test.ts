@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import Mark from 'mark.js';
 import { createHighlighter, type Highlighter } from './highlighter';
 
 let container: HTMLDivElement;
@@ -78,52 +79,127 @@ describe('marking', () => {
       text: '   ',
       marked: [],
     },
-  ])('$name', ({ html, text, marked }) => {
+  ])('$name', async ({ html, text, marked }) => {
     container.innerHTML = html;
     highlighter.highlight(text);
+    await highlighter.settled();
     expect(marks()).toEqual(marked);
   });
 
-  it('a shorter word inside a longer marked word is marked again, inside the first mark', () => {
+  it('a shorter word inside a longer marked word is marked again, inside the first mark', async () => {
     container.innerHTML = '<p>concat cat</p>';
     highlighter.highlight('cat concat');
+    await highlighter.settled();
     const outer = container.querySelectorAll('p > mark');
     expect([...outer].map((m) => m.textContent)).toEqual(['concat', 'cat']);
     expect(outer[0].querySelector('mark')?.textContent).toBe('cat');
   });
 
-  it('a new keyword replaces the previous marks; only spaces clears them', () => {
+  it('a new keyword replaces the previous marks; only spaces clears them', async () => {
     container.innerHTML = '<p>alpha beta</p>';
     highlighter.highlight('alpha');
+    await highlighter.settled();
     highlighter.highlight('beta');
     expect(marks()).toEqual(['beta']);
     highlighter.highlight('  ');
     expect(marks()).toEqual([]);
   });
 
-  it('removing marks restores the text as one node per element', () => {
+  it('removing marks restores the text as one node per element', async () => {
     container.innerHTML = '<p>ab cab abc</p><p>x</p>';
     highlighter.highlight('ab b');
+    await highlighter.settled();
     expect(marks().length).toBeGreaterThan(3);
     highlighter.clearHighlight();
     expect(container.innerHTML).toBe('<p>ab cab abc</p><p>x</p>');
     expect(container.querySelector('p')!.childNodes).toHaveLength(1);
   });
 
-  it('before init it warns and marks nothing', () => {
+  it('before init it warns and marks nothing', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const fresh = createHighlighter();
     container.innerHTML = '<p>cat</p>';
     fresh.highlight('cat');
     fresh.clearHighlight();
+    await fresh.settled();
     expect(warn).toHaveBeenCalledWith('Highlighter 未初始化。请先调用 init 方法传入容器元素。');
     expect(marks()).toEqual([]);
   });
 
-  it('init without a container keeps the current binding', () => {
+  it('init without a container keeps the current binding', async () => {
     container.innerHTML = '<p>cat</p>';
     highlighter.init(null);
     highlighter.highlight('cat');
+    await highlighter.settled();
     expect(marks()).toEqual(['cat']);
+  });
+});
+
+describe('loading the marking library on first use', () => {
+  // One fetch shared by every caller, as the real loader shares it.
+  function deferredLoad() {
+    let resolve!: (value: typeof Mark) => void;
+    const library = new Promise<typeof Mark>((res) => (resolve = res));
+    return { load: vi.fn(() => library), resolve: () => resolve(Mark) };
+  }
+
+  it('is fetched at the first search only; later searches mark at once', async () => {
+    const load = vi.fn(() => Promise.resolve(Mark));
+    const lazy = createHighlighter(load);
+    lazy.init(container);
+    container.innerHTML = '<p>cat dog</p>';
+    expect(load).not.toHaveBeenCalled();
+    lazy.highlight('cat');
+    expect(marks()).toEqual([]);
+    await lazy.settled();
+    expect(marks()).toEqual(['cat']);
+    lazy.highlight('dog');
+    expect(marks()).toEqual(['dog']);
+    expect(load).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    { name: 'a clear', then: (h: Highlighter) => h.clearHighlight(), marked: [] },
+    { name: 'a newer search', then: (h: Highlighter) => h.highlight('dog'), marked: ['dog'] },
+  ])('$name made while the library is on its way wins', async ({ then, marked }) => {
+    const { load, resolve } = deferredLoad();
+    const lazy = createHighlighter(load);
+    lazy.init(container);
+    container.innerHTML = '<p>cat dog</p>';
+    lazy.highlight('cat');
+    const first = lazy.settled();
+    then(lazy);
+    resolve();
+    await first;
+    await lazy.settled();
+    expect(marks()).toEqual(marked);
+  });
+
+  it('a library that cannot be fetched is reported, and the next search tries again', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const load = vi
+      .fn<() => Promise<typeof Mark>>()
+      .mockRejectedValueOnce(new Error('offline'))
+      .mockResolvedValue(Mark);
+    const lazy = createHighlighter(load);
+    lazy.init(container);
+    container.innerHTML = '<p>cat</p>';
+    lazy.highlight('cat');
+    await lazy.settled();
+    expect(marks()).toEqual([]);
+    expect(error).toHaveBeenCalledWith('搜索高亮无法加载:', expect.any(Error));
+    lazy.highlight('cat');
+    await lazy.settled();
+    expect(marks()).toEqual(['cat']);
+  });
+
+  it('binding the container again still clears the marks made before', async () => {
+    container.innerHTML = '<p>cat</p>';
+    highlighter.highlight('cat');
+    await highlighter.settled();
+    highlighter.init(container);
+    highlighter.clearHighlight();
+    expect(marks()).toEqual([]);
+    expect(container.innerHTML).toBe('<p>cat</p>');
   });
 });
