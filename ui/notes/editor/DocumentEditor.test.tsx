@@ -1,6 +1,7 @@
-import { describe, expect, it, onTestFinished, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import DocumentEditor from './DocumentEditor';
+import { computeEditableTargets } from './testing/editableTargets';
 
 describe('DocumentEditor', () => {
   it('shows stored nodes, and HTML when the content is a string', () => {
@@ -39,18 +40,7 @@ describe('DocumentEditor', () => {
   });
 
   it('hands out changes of the value, not moves of the cursor', async () => {
-    // The editor takes keys only from editable targets; jsdom does not compute that.
-    const own = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'isContentEditable');
-    Object.defineProperty(HTMLElement.prototype, 'isContentEditable', {
-      configurable: true,
-      get(this: HTMLElement) {
-        return this.closest('[contenteditable]')?.getAttribute('contenteditable') === 'true';
-      },
-    });
-    onTestFinished(() => {
-      if (own) Object.defineProperty(HTMLElement.prototype, 'isContentEditable', own);
-      else delete (HTMLElement.prototype as { isContentEditable?: boolean }).isContentEditable;
-    });
+    computeEditableTargets();
     const onChange = vi.fn();
     render(
       <DocumentEditor

@@ -12,21 +12,35 @@ import {
   ParagraphPlugin,
   PlateElement,
   type PlateElementProps,
+  useEditorSelector,
   useFocused,
   useSelected,
 } from 'platejs/react';
-import { KEYS, NodeApi } from 'platejs';
+import { KEYS, NodeApi, PathApi } from 'platejs';
 
-/** An empty top-level paragraph with the cursor shows its placeholder while the editor is focused. */
+/**
+ * An empty top-level paragraph with the cursor shows its placeholder while the editor is focused.
+ * Each paragraph watches the cursor only while it is empty: a watch in every paragraph ran on
+ * every key, thousands of times in a long document.
+ */
 function ParagraphElement(props: PlateElementProps) {
-  const focused = useFocused();
-  const selected = useSelected();
+  const { element, path } = props;
   const empty =
-    props.path.length === 1 &&
-    props.element.children.length === 1 &&
-    NodeApi.string(props.element) === '' &&
-    !props.element.children.some((c) => 'type' in c);
-  const showPlaceholder = empty && focused && selected && props.editor.api.isCollapsed();
+    path.length === 1 &&
+    element.children.length === 1 &&
+    NodeApi.string(element) === '' &&
+    !element.children.some((c) => 'type' in c);
+  const focused = useFocused();
+  const cursorHere = useEditorSelector(
+    (editor) => {
+      const { selection } = editor;
+      if (!empty || !selection || !editor.api.isCollapsed()) return false;
+      const at = editor.api.findPath(element);
+      return !!at && PathApi.isCommon(at, selection.anchor.path);
+    },
+    [empty, element],
+  );
+  const showPlaceholder = focused && cursorHere;
   return (
     <PlateElement
       {...props}

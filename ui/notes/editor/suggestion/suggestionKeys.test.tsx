@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it, onTestFinished, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render } from '@testing-library/react';
 import {
   Plate,
@@ -8,6 +8,7 @@ import {
   type PlateElementProps,
 } from 'platejs/react';
 import { editorOptions } from '../plugins';
+import { computeEditableTargets } from '../testing/editableTargets';
 import { handleSuggestionKey, SuggestionPlugin } from './SuggestionPlugin';
 import type { ShownSuggestion } from './state';
 
@@ -122,18 +123,7 @@ describe('suggestion on screen', () => {
   });
 
   it('leaving the editor removes it', () => {
-    // The editor takes focus events only from editable targets; jsdom does not compute that.
-    const own = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'isContentEditable');
-    Object.defineProperty(HTMLElement.prototype, 'isContentEditable', {
-      configurable: true,
-      get(this: HTMLElement) {
-        return this.closest('[contenteditable]')?.getAttribute('contenteditable') === 'true';
-      },
-    });
-    onTestFinished(() => {
-      if (own) Object.defineProperty(HTMLElement.prototype, 'isContentEditable', own);
-      else delete (HTMLElement.prototype as { isContentEditable?: boolean }).isContentEditable;
-    });
+    computeEditableTargets();
     const { ghost } = renderWith({ blockId: 'b1', text: 'quick fox.', notice: false });
     const editable = document.querySelector('[contenteditable="true"]') as HTMLElement;
     act(() => {
