@@ -219,6 +219,20 @@ export const CARD_GRID = 'grid grid-cols-1 gap-4 sm:grid-cols-2 lg:grid-cols-3 x
 export const CARD_MOTION =
   'transition duration-200 hover:-translate-y-[5px] hover:shadow-lg active:scale-[0.98]';
 
+/** The round close button in the header of a modal or a slide-over panel. */
+function CloseButton({ onClose, className }: { onClose: () => void; className: string }) {
+  return (
+    <button
+      type="button"
+      aria-label="关闭"
+      onClick={onClose}
+      className={`rounded-full p-1 ${className}`}
+    >
+      <CloseGlyph size={18} />
+    </button>
+  );
+}
+
 /** A modal over a dimmed, blurred backdrop whose panel springs in from 90 % scale. */
 export function Modal({
   title,
@@ -243,14 +257,10 @@ export function Modal({
       >
         <div className={`flex items-center justify-between px-6 py-4 ${headerClass}`}>
           <h3 className="text-lg font-semibold">{title}</h3>
-          <button
-            type="button"
-            aria-label="关闭"
-            onClick={onClose}
-            className="rounded-full p-1 opacity-80 hover:bg-black/10 hover:opacity-100"
-          >
-            <CloseGlyph size={18} />
-          </button>
+          <CloseButton
+            onClose={onClose}
+            className="opacity-80 hover:bg-black/10 hover:opacity-100"
+          />
         </div>
         <div className="overflow-y-auto">{children}</div>
       </div>
@@ -382,14 +392,10 @@ export function SlideOver({
       >
         <Header className={`flex items-center justify-between ${headerClass}`}>
           <h3 className={titleClass}>{title}</h3>
-          <button
-            type="button"
-            aria-label="关闭"
-            onClick={onClose}
-            className="rounded-full p-1 text-gray-500 hover:bg-gray-100 dark:hover:bg-gray-700"
-          >
-            <CloseGlyph size={18} />
-          </button>
+          <CloseButton
+            onClose={onClose}
+            className="text-gray-500 hover:bg-gray-100 dark:hover:bg-gray-700"
+          />
         </Header>
         {children}
       </Panel>
