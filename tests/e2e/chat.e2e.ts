@@ -4,6 +4,7 @@ import { MODEL_LABEL, openSignedIn, type ChatUser } from './support/chatSetup';
 import { PROPOSED_TITLE } from './support/fakeVendor';
 import { addConversation, ask } from './support/seed';
 import type { RunningService } from './support/service';
+import { typesetterReady } from './support/typesetter';
 import { vendorSession } from './support/userSession';
 
 // The chat section against the real service and a fake OpenAI-compatible vendor.
@@ -29,20 +30,6 @@ async function createConversationWithModel() {
   await expect.poll(() => page.locator('.model-button').innerText()).toContain(MODEL_LABEL);
 }
 
-/** The typesetter has loaded and finished its start-up; answers shown after it get typeset. */
-async function typesetterReady() {
-  await page.waitForFunction(
-    () => Boolean((window as unknown as { MathJax?: { version?: string } }).MathJax?.version),
-    null,
-    { timeout: 90_000 },
-  );
-  await page.evaluate(
-    () =>
-      (window as unknown as { MathJax: { startup: { promise: Promise<void> } } }).MathJax.startup
-        .promise,
-  );
-}
-
 async function openRowMenu(title: string, listType = 'private') {
   const row = page.locator(`[data-list-type="${listType}"][title="${title}"]`);
   await row.hover();
@@ -63,7 +50,7 @@ describe('chat section', () => {
       if (request.url().endsWith('/api/vip/ai/chats')) chatBodies.push(request.postData() ?? '');
     });
     await openSignedIn(page, service, user);
-    await typesetterReady();
+    await typesetterReady(page);
     await createConversationWithModel();
 
     const input = page.getByPlaceholder('请输入您的消息，按 Enter 发送');

@@ -5,6 +5,7 @@ import { addFakeModel, chatUser, openSignedIn } from './support/chatSetup';
 import { startFakeVendor, type FakeVendor } from './support/fakeVendor';
 import { addConversation, ask, openConversation } from './support/seed';
 import { startService, type RunningService } from './support/service';
+import { typesetterReady } from './support/typesetter';
 
 // Answers written to attack the page, through the service's real Markdown renderer and the
 // built interface in Chromium: no script they carry may run, nothing they name may be fetched,
@@ -112,19 +113,6 @@ async function pageFacts(page: Page) {
       ),
     };
   });
-}
-
-async function typesetterReady(page: Page) {
-  await page.waitForFunction(
-    () => Boolean((window as unknown as { MathJax?: { version?: string } }).MathJax?.version),
-    null,
-    { timeout: 90_000 },
-  );
-  await page.evaluate(
-    () =>
-      (window as unknown as { MathJax: { startup: { promise: Promise<void> } } }).MathJax.startup
-        .promise,
-  );
 }
 
 describe('hostile answers', () => {
