@@ -25,9 +25,9 @@ std::string read_bytes(const fs::path& path) {
   return bytes.str();
 }
 
-TEST(AssetTable, GeneratedTableHoldsEveryFileAndRoundTripsThroughBrotli) {
-  const fs::path root = TESSARO_FIXTURE_DIST;
-  AssetTable table(tessaro::generated::fixture_assets());
+// Every file below root is in the table under its path, and unpacks to the file's bytes; the
+// table holds nothing else.
+void expect_table_holds_folder(const AssetTable& table, const fs::path& root) {
   size_t files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
@@ -40,6 +40,10 @@ TEST(AssetTable, GeneratedTableHoldsEveryFileAndRoundTripsThroughBrotli) {
     EXPECT_EQ(bytes.value(), read_bytes(entry.path())) << key;
   }
   EXPECT_EQ(table.size(), files);
+}
+
+TEST(AssetTable, GeneratedTableHoldsEveryFileAndRoundTripsThroughBrotli) {
+  expect_table_holds_folder(AssetTable(tessaro::generated::fixture_assets()), TESSARO_FIXTURE_DIST);
 }
 
 TEST(AssetTable, ServesFilesAndFallsBackToTheDocument) {
@@ -89,19 +93,7 @@ TEST(AssetTable, WithoutTheDocumentEveryPathFails) {
 TEST(AssetTable, BuiltInterfaceIsCompiledInWhole) {
   const fs::path root = TESSARO_DIST_DIR;
   if (!fs::exists(root / "index.html")) GTEST_SKIP() << "no built interface in " << root;
-  AssetTable table(tessaro::generated::interface_assets());
-  size_t files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    ++files;
-    const std::string key = "/" + fs::relative(entry.path(), root).generic_string();
-    const tessaro::AssetEntry* found = table.find(key);
-    ASSERT_NE(found, nullptr) << key;
-    auto bytes = tessaro::brotli_decompress(found->compressed, found->size);
-    ASSERT_TRUE(bytes) << key;
-    EXPECT_EQ(bytes.value().size(), fs::file_size(entry.path())) << key;
-  }
-  EXPECT_EQ(table.size(), files);
+  expect_table_holds_folder(AssetTable(tessaro::generated::interface_assets()), root);
 }
 
 }  // namespace
