@@ -106,13 +106,23 @@ export interface LoadedMessages {
   records: MessageRecord[];
   model_name?: string;
   model_type?: string;
+  /** The conversation's message count, given when a page was asked for. */
+  count?: number;
 }
 
-export async function loadMessages(chat_id: ChatId): Promise<LoadedMessages> {
-  const reply = await postService(CHAT_PATHS.messages, { chat_id }, '加载会话失败');
+/** Which messages to read: the newest `limit` (all when absent), of those before `before_idx`. */
+export interface MessagePage {
+  limit?: number;
+  before_idx?: number;
+}
+
+/** The conversation's messages, oldest first: all of them, or the page asked for. */
+export async function loadMessages(chat_id: ChatId, page?: MessagePage): Promise<LoadedMessages> {
+  const reply = await postService(CHAT_PATHS.messages, { chat_id, ...page }, '加载会话失败');
   return {
     records: Array.isArray(reply.Result) ? (reply.Result as MessageRecord[]) : [],
     model_name: reply.model_name as string | undefined,
     model_type: reply.model_type as string | undefined,
+    count: typeof reply.message_count === 'number' ? reply.message_count : undefined,
   };
 }

@@ -17,6 +17,7 @@ import {
   addFavorite,
   addMessage,
   deleteChatFromHistory,
+  fillOlderMessages,
   markChatAsRead,
   markChatAsUnread,
   removeFavorite,
@@ -32,6 +33,7 @@ import {
   updateChatModel as updateChatModelLocally,
   updateChatTitle,
   updateStreamingAnswer,
+  unloadedRecords,
   type ChatId,
   type ChatSummary,
   type MessageRecord,
@@ -50,14 +52,48 @@ import { cutOffHtml, growingHtml, hasArrived, type StreamedAnswer } from './stre
 // The list loads live beside the slice, which reacts to them by their action creators.
 export { loadChatHistory, loadFavoriteChats } from './chatLists';
 
+/** Read first when a conversation is opened: enough to fill the view and the turn actions. */
+const FIRST_PAGE = 40;
+
+/** Reads the messages older than the first page and puts them in place of their stand-ins. */
+const loadOlderMessages = createAppAsyncThunk(
+  'chat/loadOlderMessages',
+  async (
+    { chat_id, before_idx }: { chat_id: ChatId; before_idx: number },
+    { dispatch, rejectWithValue },
+  ) => {
+    try {
+      const loaded = await loadMessages(chat_id, { before_idx });
+      dispatch(fillOlderMessages({ chat_id, records: loaded.records }));
+      return loaded.records.length;
+    } catch (error) {
+      return rejectWithValue(errorMessage(error) || '加载较早的消息失败');
+    }
+  },
+);
+
+/**
+ * Opens a conversation from its end: its newest messages are shown at once, with sized space
+ * for the older ones, which are read next.
+ */
 export const selectChat = createAppAsyncThunk(
   'chat/selectChat',
   async (chat_id: ChatId, { dispatch, rejectWithValue }) => {
     try {
-      const loaded = await loadMessages(chat_id);
+      const loaded = await loadMessages(chat_id, { limit: FIRST_PAGE });
+      const first = loaded.records[0]?.message_idx;
+      const older =
+        loaded.count !== undefined && typeof first === 'number'
+          ? loaded.count - loaded.records.length
+          : 0;
       dispatch(setActiveChatId(chat_id));
-      dispatch(setMessages(loaded.records));
+      dispatch(
+        setMessages(older > 0 ? [...unloadedRecords(older), ...loaded.records] : loaded.records),
+      );
       dispatch(markChatAsRead(chat_id));
+      if (older > 0 && typeof first === 'number') {
+        void dispatch(loadOlderMessages({ chat_id, before_idx: first }));
+      }
       return {
         chat_id,
         messages: loaded.records,

@@ -26,7 +26,7 @@ describe('what the frame starts for the conversations', () => {
     expect(service.calls.map((c) => [c.path, c.body])).toEqual([
       [CHAT_PATHS.history, {}],
       [CHAT_PATHS.favorites, {}],
-      [CHAT_PATHS.messages, { chat_id: 7 }],
+      [CHAT_PATHS.messages, { chat_id: 7, limit: 40 }],
     ]);
     await waitFor(() => expect(store.getState().chat.activeChatId).toBe(7));
 

@@ -43,6 +43,28 @@ export interface ChatReply {
  */
 export const STREAMING_MEMBER = 'streaming_answer';
 
+/**
+ * The member of a record that stands for an older message not read yet: the list shows sized
+ * space for it until the record itself arrives (fillOlderMessages).
+ */
+export const UNLOADED_MEMBER = 'unloaded_message';
+
+/** Stand-ins for the `count` oldest messages of a conversation opened from its end. */
+export function unloadedRecords(count: number): MessageRecord[] {
+  return Array.from({ length: count }, () => ({
+    role: 'assistant',
+    message_html: '',
+    [UNLOADED_MEMBER]: true,
+  }));
+}
+
+/** How many stand-ins lead the list. */
+export function unloadedCount(messages: readonly MessageRecord[]): number {
+  let count = 0;
+  while (count < messages.length && messages[count][UNLOADED_MEMBER] === true) count++;
+  return count;
+}
+
 /** The record of an answer as its envelope gives it. */
 export function answerRecord(reply: ChatReply): MessageRecord {
   return {
@@ -113,6 +135,16 @@ const chatSlice = createSlice({
   reducers: {
     setMessages(state, action: PayloadAction<MessageRecord[]>) {
       state.messages = action.payload;
+    },
+    /**
+     * Puts the older messages in place of their stand-ins, when the conversation they were read
+     * for is still open and still waits for exactly that many.
+     */
+    fillOlderMessages(state, action: PayloadAction<{ chat_id: ChatId; records: MessageRecord[] }>) {
+      const { chat_id, records } = action.payload;
+      if (state.activeChatId !== chat_id) return;
+      if (unloadedCount(state.messages) !== records.length) return;
+      state.messages.splice(0, records.length, ...records);
     },
     addMessage(state, action: PayloadAction<MessageRecord>) {
       state.messages.push(action.payload);
@@ -248,6 +280,7 @@ const chatSlice = createSlice({
 
 export const {
   setMessages,
+  fillOlderMessages,
   addMessage,
   addAssistantMessage,
   updateStreamingAnswer,

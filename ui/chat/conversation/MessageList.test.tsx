@@ -2,7 +2,14 @@ import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderWithProviders } from '../../test/renderWithProviders';
-import { addMessage, type MessageRecord } from '../chatSlice';
+import {
+  addMessage,
+  fillOlderMessages,
+  setHighlightedMessageIds,
+  setMessages,
+  unloadedRecords,
+  type MessageRecord,
+} from '../chatSlice';
 import { setKeyword } from '../../core/searchSlice';
 import { chatPreload } from '../testing/chatState';
 import { deferred } from '../../test/deferred';
@@ -380,6 +387,65 @@ describe('a long conversation', () => {
     });
     expect(revealed).toHaveLength(1);
     expect(area().scrollTop).toBe(201 * 120 - 600);
+  });
+
+  it('opened from its end, keeps space for older messages and the reader in place when they come', () => {
+    fakeLayout();
+    const all = many(200);
+    const { store } = renderWithProviders(<MessageList />, {
+      preloadedState: chatPreload({
+        activeChatId: 1,
+        messages: [...unloadedRecords(160), ...all.slice(160)],
+      }),
+    });
+    expect(area().scrollHeight).toBe(200 * 120);
+    expect(area().scrollTop).toBe(200 * 120 - 600);
+    expect(area().dataset.messages).toBe('200');
+    expect(drawnIds()[drawnIds().length - 1]).toBe('m199');
+    // Scrolled up into the space before the older messages arrive.
+    act(() => scrollTo(50 * 120));
+    expect(drawnIds()).toEqual(['m199']);
+    act(() => {
+      store.dispatch(fillOlderMessages({ chat_id: 1, records: all.slice(0, 160) }));
+    });
+    expect(area().scrollTop).toBe(50 * 120);
+    expect(drawnIds()).toContain('m50');
+    expect(area().scrollHeight).toBe(200 * 120);
+    // Any other change still shows the end.
+    act(() => {
+      store.dispatch(addMessage(answer('m200')));
+    });
+    expect(area().scrollTop).toBe(201 * 120 - 600);
+  });
+
+  it('opens at a search hit among the older messages once they are read, and only once', () => {
+    const { revealed } = fakeLayout();
+    const all = many(200);
+    const { store } = renderWithProviders(<MessageList />, {
+      preloadedState: chatPreload({
+        activeChatId: 1,
+        messages: [...unloadedRecords(160), ...all.slice(160)],
+        highlightedMessageIds: { '1': ['m7'] },
+      }),
+    });
+    expect(revealed).toHaveLength(0);
+    act(() => {
+      store.dispatch(fillOlderMessages({ chat_id: 1, records: all.slice(0, 160) }));
+    });
+    const shown = () =>
+      revealed.map((row) => row.querySelector('.message-row')?.getAttribute('data-message-id'));
+    expect(shown()).toEqual(['m7']);
+    // A hit in the newest page is shown at once and not again when the older ones come.
+    revealed.length = 0;
+    act(() => {
+      store.dispatch(setHighlightedMessageIds({ '1': ['m180'] }));
+      store.dispatch(setMessages([...unloadedRecords(160), ...all.slice(160)]));
+    });
+    expect(shown()).toEqual(['m180']);
+    act(() => {
+      store.dispatch(fillOlderMessages({ chat_id: 1, records: all.slice(0, 160) }));
+    });
+    expect(shown()).toEqual(['m180']);
   });
 
   it("brings the find's nearest match into view when none is in view, and only then", () => {

@@ -11,10 +11,16 @@ import {
 } from 'react';
 import { useAppDispatch, useAppSelector } from '../../core/hooks';
 import { toggleCollapseMessage } from '../chatOperations';
-import { STREAMING_MEMBER, updateCollapseState, type MessageRecord } from '../chatSlice';
+import {
+  STREAMING_MEMBER,
+  UNLOADED_MEMBER,
+  updateCollapseState,
+  type MessageRecord,
+} from '../chatSlice';
 import { lastTurn, questionDraft, type Draft } from '../lastTurn';
 import { keywordWords, messagesMatching } from './findInMessages';
 import MessageRow from './MessageRow';
+import { olderFilledIn } from './olderMessages';
 import { nearestRow } from './rowWindow';
 import { scrollTarget } from './scrollTarget';
 import { AnswerActions, QuestionActions } from './TurnActions';
@@ -33,6 +39,7 @@ const NO_HITS: readonly (string | number)[] = [];
 
 /** The key of a row's element; also what its measured height is kept under. */
 function rowKey(message: MessageRecord, index: number): string {
+  if (UNLOADED_MEMBER in message) return `unloaded-${index}`;
   return message.message_id === undefined
     ? `local-${index}`
     : `${String(message.message_id)}-${index}`;
@@ -118,6 +125,12 @@ export default function MessageList({ turn }: { turn?: TurnHandlers } = {}) {
   useLayoutEffect(() => {
     const box = area.current;
     if (!box || messages.length === 0) return;
+    // Older messages read in place of their space are the same opening, not a change.
+    const filled = placed.current !== null && olderFilledIn(placed.current, messages);
+    const earlier = hitShown.current;
+    if (filled && earlier && earlier.first === placed.current?.[0]) {
+      hitShown.current = { hits: earlier.hits, first: messages[0] };
+    }
     const shown = hitShown.current;
     if (hits.length > 0 && (shown?.hits !== hits || shown.first !== messages[0])) {
       const index = hits
@@ -132,6 +145,10 @@ export default function MessageList({ turn }: { turn?: TurnHandlers } = {}) {
     }
     if (placed.current === messages) return;
     placed.current = messages;
+    if (filled) {
+      follow();
+      return;
+    }
     const rows = box.querySelectorAll<HTMLElement>('.message-row');
     const lastRow = rows[rows.length - 1];
     box.scrollTop = scrollTarget(box.scrollHeight, box.clientHeight, lastRow?.offsetHeight ?? 0);
@@ -185,6 +202,11 @@ export default function MessageList({ turn }: { turn?: TurnHandlers } = {}) {
 
   const drawRow = (index: number) => {
     const message = messages[index];
+    if (UNLOADED_MEMBER in message) {
+      // Space for an older message still being read, at the height assumed for it.
+      const height = offsets[index + 1] - offsets[index];
+      return <div key={keys[index]} data-unloaded="true" aria-hidden="true" style={{ height }} />;
+    }
     const isAnswer = message.role !== 'user';
     const question = last.question;
     return (

@@ -1,6 +1,6 @@
 import type { RootState } from '../../core/storeTypes';
 import { loadMessages } from '../../chat/chatCalls';
-import type { ChatSummary } from '../../chat/chatSlice';
+import { unloadedCount, type ChatSummary } from '../../chat/chatSlice';
 import { conversationMarkdown } from './conversationMarkdown';
 import { exportMarkdownFile } from './noteActions';
 
@@ -12,7 +12,9 @@ export function exportConversation(chat: ChatSummary) {
   return async (_dispatch: unknown, getState: () => RootState): Promise<string | null> => {
     const state = getState();
     const title = String(chat.chat_title ?? '');
-    let messages = state.chat.activeChatId === chat.chat_id ? state.chat.messages : null;
+    const shown = state.chat.activeChatId === chat.chat_id ? state.chat.messages : null;
+    // While its older messages are still being read, the open one is read whole as well.
+    let messages = shown && unloadedCount(shown) === 0 ? shown : null;
     if (messages === null) {
       try {
         messages = (await loadMessages(chat.chat_id)).records;
