@@ -2,17 +2,16 @@ import { it } from 'vitest';
 import { correction } from './support/clock';
 import type { FrontEnd } from './support/frontEnds';
 import {
-  ANSWER,
   bareFigures,
   FIRST,
-  frontEndNames,
+  measureEachFrontEnd,
   openDocument,
-  openFrontEnd,
   printClock,
   printRow,
   requestFor,
   RUNS,
   VENDOR,
+  VENDOR_TERMS,
 } from './support/latencyRun';
 import { CARET_AT_END, CONTINUE_WRITING, FIRST_LINE, SUGGESTION } from './support/pageScripts';
 import { startTimedVendor, type TimedVendor } from './support/timedVendor';
@@ -85,20 +84,8 @@ it('writing assistant figures', async () => {
   // The grey suggestion text that typing asks for: none, so it never mixes with the answer.
   vendor.scripts.push({ contains: SUGGESTION_PROMPT, content: '0' });
   try {
-    console.log(
-      `writing assistant, medians of ${RUNS} runs in ms; the vendor thinks ${VENDOR.thinkMs} ms, ` +
-        `then writes ${[...ANSWER].length} characters ${VENDOR.chunkChars} at a time every ` +
-        `${VENDOR.chunkDelayMs} ms; baseline: a bare page of the same engine reading the vendor directly`,
-    );
-    let phone = 13600000100;
-    for (const name of frontEndNames()) {
-      const front = await openFrontEnd(name, vendor, String(phone++));
-      try {
-        await measure(front, vendor);
-      } finally {
-        await front.close();
-      }
-    }
+    console.log(`writing assistant, ${VENDOR_TERMS}`);
+    await measureEachFrontEnd(vendor, 13600000100, measure);
   } finally {
     await vendor.close();
   }

@@ -2,18 +2,17 @@ import { it } from 'vitest';
 import { correction } from './support/clock';
 import type { FrontEnd } from './support/frontEnds';
 import {
-  ANSWER,
   bareFigures,
   ENDING,
   FIRST,
-  frontEndNames,
+  measureEachFrontEnd,
   median,
-  openFrontEnd,
   printClock,
   printRow,
   requestFor,
   RUNS,
   VENDOR,
+  VENDOR_TERMS,
   vendorDelay,
 } from './support/latencyRun';
 import { CHAT_SEND } from './support/pageScripts';
@@ -68,20 +67,8 @@ async function measure(front: FrontEnd, vendor: TimedVendor) {
 it('chat first answer figures', async () => {
   const vendor = await startTimedVendor(VENDOR);
   try {
-    console.log(
-      `chat, medians of ${RUNS} runs in ms; the vendor thinks ${VENDOR.thinkMs} ms, then writes ` +
-        `${[...ANSWER].length} characters ${VENDOR.chunkChars} at a time every ${VENDOR.chunkDelayMs} ms; ` +
-        'baseline: a bare page of the same engine reading the vendor directly',
-    );
-    let phone = 13600000200;
-    for (const name of frontEndNames()) {
-      const front = await openFrontEnd(name, vendor, String(phone++));
-      try {
-        await measure(front, vendor);
-      } finally {
-        await front.close();
-      }
-    }
+    console.log(`chat, ${VENDOR_TERMS}`);
+    await measureEachFrontEnd(vendor, 13600000200, measure);
   } finally {
     await vendor.close();
   }

@@ -16,13 +16,39 @@ export const ENDING = '很多年';
 /** Vendor timing: think before the first token, then two characters every 20 ms. */
 export const VENDOR = { thinkMs: 150, chunkChars: 2, chunkDelayMs: 20, fallback: ANSWER };
 
-export const frontEndNames = () =>
+/** The vendor's pace and what the figures are measured against, for a benchmark's first line. */
+export const VENDOR_TERMS =
+  `medians of ${RUNS} runs in ms; the vendor thinks ${VENDOR.thinkMs} ms, then writes ` +
+  `${[...ANSWER].length} characters ${VENDOR.chunkChars} at a time every ${VENDOR.chunkDelayMs} ms; ` +
+  'baseline: a bare page of the same engine reading the vendor directly';
+
+const frontEndNames = () =>
   (process.env.BENCH_FRONT_ENDS ?? 'standalone,embedded').split(',').map((name) => name.trim());
 
-export function openFrontEnd(name: string, vendor: TimedVendor, phone: string): Promise<FrontEnd> {
+function openFrontEnd(name: string, vendor: TimedVendor, phone: string): Promise<FrontEnd> {
   if (name === 'standalone') return standaloneFrontEnd(vendor, phone);
   if (name === 'embedded') return embeddedFrontEnd(vendor, phone);
   throw new Error(`unknown front-end ${name} (standalone or embedded)`);
+}
+
+/**
+ * Runs `measure` on each front-end in turn, each signed in as a user of its own (phone numbers
+ * from `firstPhone` on), and closes it afterwards whatever happened.
+ */
+export async function measureEachFrontEnd(
+  vendor: TimedVendor,
+  firstPhone: number,
+  measure: (front: FrontEnd, vendor: TimedVendor) => Promise<void>,
+): Promise<void> {
+  let phone = firstPhone;
+  for (const name of frontEndNames()) {
+    const front = await openFrontEnd(name, vendor, String(phone++));
+    try {
+      await measure(front, vendor);
+    } finally {
+      await front.close();
+    }
+  }
 }
 
 /** Repeats the page step `body` until it returns something truthy (short steps: a driver call
