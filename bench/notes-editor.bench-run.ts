@@ -1,8 +1,9 @@
+import { basename } from 'node:path';
 import type { Page } from 'playwright-core';
 import { it } from 'vitest';
-import { launchBrowser } from '../tests/e2e/support/browser';
+import { launchBrowser, type Browser } from '../tests/e2e/support/browser';
 import { chatUser, openSignedIn, type ChatUser } from '../tests/e2e/support/chatSetup';
-import { startService } from '../tests/e2e/support/service';
+import { startService, type RunningService } from '../tests/e2e/support/service';
 import { largeDocument } from './notes-document';
 
 // Figures for the notes editor under a large document, each beside an empty document measured
@@ -100,34 +101,55 @@ const quantile = (values: number[], q: number) => {
 };
 const median = (values: number[]) => quantile(values, 0.5);
 
-async function measure(page: Page, name: string, blocks: number) {
-  const opens: number[] = [];
-  for (let run = 0; run < RUNS; run++) {
-    await freshNotes(page, name);
-    opens.push(await timeOpen(page, name, blocks));
-  }
-  // Typing into the first paragraph, with the whole document laid out below it.
+/** One open of a document on a fresh page. */
+async function freshOpen(page: Page, name: string, blocks: number): Promise<number> {
+  await freshNotes(page, name);
+  return timeOpen(page, name, blocks);
+}
+
+/** Key-to-paint latencies typing into the first paragraph, with the whole document laid out. */
+async function typeIn(page: Page, name: string, blocks: number): Promise<number[]> {
+  await freshOpen(page, name, blocks);
   await page.locator(`${editor} [data-slate-node="element"]`).first().click();
   await page.keyboard.press('End');
-  const keys = await typingLatencies(page);
-  return { opens, keys };
+  return typingLatencies(page);
+}
+
+interface Build {
+  label: string;
+  service: RunningService;
+  browser: Browser;
+}
+
+/** A service serving the interface in `dir`, a browser signed in on it, and both documents. */
+async function setUpBuild(dir: string | undefined, index: number, big: unknown[]): Promise<Build> {
+  if (dir) process.env.TESSARO_UI_DIR = dir;
+  const service = await startService();
+  const browser = await launchBrowser();
+  const user = await chatUser(service, `1390000080${index}`);
+  await createDocument(user, '大文档', big);
+  await createDocument(user, '空文档', [{ type: 'p', children: [{ text: '' }] }]);
+  await browser.page.setViewportSize({ width: 1280, height: 900 });
+  await openSignedIn(browser.page, service, user);
+  return { label: dir ? basename(dir) : 'interface', service, browser };
 }
 
 it('notes editor figures', async () => {
-  const service = await startService();
-  const browser = await launchBrowser();
+  // BENCH_UI_DIRS: builds of the interface to compare in one sitting (comma-separated); their
+  // opens take turns, so a change of the machine's load falls on each of them alike.
+  const dirs = process.env.BENCH_UI_DIRS?.split(',').filter(Boolean) ?? [undefined];
+  const big = largeDocument(BLOCKS, IMAGE_EVERY, IMAGE_BYTES);
+  const bytes = Buffer.byteLength(JSON.stringify(big));
+  const builds: Build[] = [];
   try {
-    const user = await chatUser(service, '13900000800');
-    const big = largeDocument(BLOCKS, IMAGE_EVERY, IMAGE_BYTES);
-    const bytes = Buffer.byteLength(JSON.stringify(big));
-    await createDocument(user, '大文档', big);
-    await createDocument(user, '空文档', [{ type: 'p', children: [{ text: '' }] }]);
-
-    const page = browser.page;
-    await page.setViewportSize({ width: 1280, height: 900 });
-    await openSignedIn(page, service, user);
-    const empty = await measure(page, '空文档', 1);
-    const large = await measure(page, '大文档', BLOCKS);
+    for (const [index, dir] of dirs.entries()) builds.push(await setUpBuild(dir, index, big));
+    const opens = builds.map(() => ({ empty: [] as number[], large: [] as number[] }));
+    for (let run = 0; run < RUNS; run++) {
+      for (const [index, { browser }] of builds.entries()) {
+        opens[index].empty.push(await freshOpen(browser.page, '空文档', 1));
+        opens[index].large.push(await freshOpen(browser.page, '大文档', BLOCKS));
+      }
+    }
 
     const row = (name: string, value: number, base: number) =>
       console.log(
@@ -140,11 +162,19 @@ it('notes editor figures', async () => {
         `${(bytes / 1024 / 1024).toFixed(1)} MB stored; baseline an empty document ` +
         `(Chromium headless, ${RUNS} opens, ${KEYS} keys)`,
     );
-    row('click to editable, median', median(large.opens), median(empty.opens));
-    row('key to paint, median', median(large.keys), median(empty.keys));
-    row('key to paint, 95th percentile', quantile(large.keys, 0.95), quantile(empty.keys, 0.95));
+    for (const [index, { label, browser }] of builds.entries()) {
+      // Typing last, in the document each page has open.
+      const emptyKeys = await typeIn(browser.page, '空文档', 1);
+      const largeKeys = await typeIn(browser.page, '大文档', BLOCKS);
+      if (builds.length > 1) console.log(`-- ${label}`);
+      row('click to editable, median', median(opens[index].large), median(opens[index].empty));
+      row('key to paint, median', median(largeKeys), median(emptyKeys));
+      row('key to paint, 95th percentile', quantile(largeKeys, 0.95), quantile(emptyKeys, 0.95));
+    }
   } finally {
-    await browser.close();
-    await service.stop();
+    for (const { browser, service } of builds) {
+      await browser.close();
+      await service.stop();
+    }
   }
 });

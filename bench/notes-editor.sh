@@ -3,6 +3,7 @@
 # click on the document to an editable editor, and key-to-paint typing latency (median and 95th
 # percentile), each beside an empty document in the same run.
 #   bench/notes-editor.sh [runs]     TESSARO_SERVICE_BIN / TESSARO_UI_DIR as for the browser tests
+# BENCH_UI_DIRS=dirA,dirB compares builds of the interface in one sitting, their opens in turn.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BENCH_RUNS=${1:-5} exec npx vitest run -c bench/notes-editor.vitest.config.ts
