@@ -1,26 +1,8 @@
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include "compat.hpp"
 #include "engine.hpp"
+#include "window_icon.hpp"
 
 namespace tessaro::platform::gtk {
-namespace {
-
-GdkPixbuf* pixbuf_from_png(std::string_view png) {
-  if (png.empty()) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  GdkPixbuf* pixbuf = nullptr;
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(),
-                              nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (pixbuf) g_object_ref(pixbuf);
-  }
-  g_object_unref(loader);
-  return pixbuf;
-}
-
-}  // namespace
 
 void GtkEngine::create_window(const WindowConfig& config) {
   m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -38,10 +20,7 @@ void GtkEngine::create_window(const WindowConfig& config) {
       gtk_window_set_decorated(m_window, FALSE);
     }
   }
-  if (GdkPixbuf* icon = pixbuf_from_png(config.icon_png)) {
-    gtk_window_set_icon(m_window, icon);
-    g_object_unref(icon);
-  }
+  set_window_icon_async(m_window, config.icon_png);
   if (config.maximized) gtk_window_maximize(m_window);
   g_signal_connect(m_window, "delete-event", G_CALLBACK(&GtkEngine::on_delete), this);
   g_signal_connect(m_window, "destroy", G_CALLBACK(&GtkEngine::on_destroy), this);
