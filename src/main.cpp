@@ -13,6 +13,7 @@
 #include "app/host_operations.hpp"
 #include "app/scheme_router.hpp"
 #include "app/startup_clock.hpp"
+#include "app/startup_trace.hpp"
 #include "logic/background_worker.hpp"
 #include "platform/engine.hpp"
 #include "platform/save_dialog.hpp"
@@ -52,18 +53,26 @@ int main() {
                                    /*automation=*/g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr,
                                    identity.name,
                                    identity.version};
+  // Start-up tracing for benchmarks: the steps from process start until the interface painted.
+  const bool trace = g_getenv("TESSARO_TRACE_STARTUP") != nullptr;
+  const auto step = [trace](std::string_view name) {
+    if (trace) app::print_trace_step(name, app::ms_since_process_start());
+  };
+  step("main entered");
+
   auto created = platform::create_engine(app::main_window_config(), web_view);
   if (!created) {
     std::fprintf(stderr, "tessaro: fatal: %s\n", created.error().message.c_str());
     return 1;
   }
   platform::Engine& engine = *created.value();
+  step("window and web view made");
 
   const AssetTable assets(generated::interface_assets());
   app::SchemeRouter::ApiHandler api;
 #if TESSARO_EMBED_SERVICE
   make_folder(dirs.service);
-  auto service = std::make_unique<embedded::EmbeddedService>(engine, [folder = dirs.service] {
+  auto service = std::make_unique<embedded::EmbeddedService>(engine, [folder = dirs.service, step] {
     service::Config config;
     config.data_dir = folder;
     config.code_sender = std::make_shared<embedded::NotifyCodeSender>();
@@ -71,7 +80,9 @@ int main() {
     // program has one user, who may use every vendor slot.
     config.allow_private_vendors = true;
     config.vendor_calls_per_user = config.vendor_calls;
-    return service::Service::open(std::move(config));
+    auto opened = service::Service::open(std::move(config));
+    step("embedded service opened");
+    return opened;
   });
   api = [&service](std::shared_ptr<platform::SchemeRequest> request) {
     service->handle(std::move(request));
@@ -83,18 +94,23 @@ int main() {
       assets, api,
       {[&file_worker](std::function<void()> job) { file_worker.post(std::move(job)); },
        [&engine](std::function<void()> answer) { engine.dispatch(std::move(answer)); }});
-  engine.register_scheme(app::kScheme, [&router](std::shared_ptr<platform::SchemeRequest> request) {
-    router.handle(request);
-  });
+  // While tracing, each request until the interface has painted is a step.
+  bool rendered = !trace;
+  engine.register_scheme(
+      app::kScheme, [&router, &rendered, step](std::shared_ptr<platform::SchemeRequest> request) {
+        if (!rendered) step("request " + request->path());
+        router.handle(request);
+      });
 
   app::HostOperations operations(engine, identity, "main");
   operations.use_save_dialog(platform::native_save_dialog(engine));
-  // Start-up tracing for benchmarks: the time from process start until the interface painted.
-  const bool trace = g_getenv("TESSARO_TRACE_STARTUP") != nullptr;
   if (trace) {
-    operations.trace_rendering([] {
-      std::fprintf(stderr, "tessaro: rendered %.1f ms after start\n",
-                   app::ms_since_process_start());
+    operations.trace_rendering([&rendered](const nlohmann::json& timeline) {
+      const double now = app::ms_since_process_start();
+      for (const app::TraceStep& page : app::page_steps(timeline, now))
+        app::print_trace_step("page: " + page.name, page.ms);
+      rendered = true;
+      std::fprintf(stderr, "tessaro: rendered %.1f ms after start\n", now);
     });
   }
   engine.set_message_handler([&operations](std::string_view message, platform::ReplyFn reply) {

@@ -80,6 +80,8 @@ constexpr ArgSpec kReadFileArgs[] = {{"filePath", ArgType::String}};
 constexpr ArgSpec kSaveFileArgs[] = {
     {"fileName", ArgType::String}, {"text", ArgType::String}, {"title", ArgType::String, false}};
 
+constexpr ArgSpec kTraceArgs[] = {{"timeline", ArgType::Object, false}};
+
 json size_json(platform::Size size) {
   return json{{"width", size.width}, {"height", size.height}};
 }
@@ -197,10 +199,9 @@ std::span<const HostOperations::Operation> HostOperations::operations() {
       {"save_file", kSaveFileArgs,
        [](H& h, const json& args, const Done& done) { h.save_file(args, done); }},
       // Found only while start-up tracing is on (see find()).
-      {"trace.rendered",
-       {},
-       [](H& h, const json&, const Done& done) {
-         h.m_rendered();
+      {"trace.rendered", kTraceArgs,
+       [](H& h, const json& args, const Done& done) {
+         h.m_rendered(args.value("timeline", json::object()));
          done(json(nullptr));
        }},
   };

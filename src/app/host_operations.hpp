@@ -27,9 +27,10 @@ class HostOperations {
   HostOperations(platform::Engine& engine, AppIdentity identity, std::string window_label);
   ~HostOperations();
 
-  // Start-up tracing: grants the page's "trace.rendered" call, which runs `rendered`. Without
-  // it the operation does not exist for the page.
-  void trace_rendering(std::function<void()> rendered) { m_rendered = std::move(rendered); }
+  // Start-up tracing: grants the page's "trace.rendered" call, which runs `rendered` with the
+  // page's timeline ({} when it sent none). Without it the operation does not exist for the page.
+  using RenderedFn = std::function<void(const nlohmann::json& timeline)>;
+  void trace_rendering(RenderedFn rendered) { m_rendered = std::move(rendered); }
 
   // Saving text to a file the user picks: grants the page's "save_file" call, which opens
   // `dialog` and writes only to the path the user chose there. Without it the operation does not
@@ -74,7 +75,7 @@ class HostOperations {
   std::string m_label;
   EventRegistry m_events;
   DropGrants m_grants;
-  std::function<void()> m_rendered;
+  RenderedFn m_rendered;
   platform::SaveDialog m_save_dialog;
   bool m_saving = false;  // a save dialog is open; one at a time
   CloseGate m_close;

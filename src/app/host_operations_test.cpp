@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "logic/read_file.hpp"
 
@@ -227,10 +228,13 @@ TEST_F(ReadDroppedFile, DropsReachingNoListenerOrAnOldDocumentGrantNothing) {
 
 TEST_F(HostOperationsTest, StartUpTraceIsAnOperationOnlyWhileTracing) {
   EXPECT_EQ(call("trace.rendered")["ok"], false);
-  int rendered = 0;
-  m_operations.trace_rendering([&] { ++rendered; });
+  std::vector<json> timelines;
+  m_operations.trace_rendering([&](const json& timeline) { timelines.push_back(timeline); });
   EXPECT_EQ(call("trace.rendered")["ok"], true);
-  EXPECT_EQ(rendered, 1);
+  const json timeline = {{"now", 12.5}, {"marks", {{"scripts run", 10}}}};
+  EXPECT_EQ(call("trace.rendered", {{"timeline", timeline}})["ok"], true);
+  EXPECT_EQ(call("trace.rendered", {{"timeline", "late"}})["ok"], false);
+  EXPECT_EQ(timelines, (std::vector<json>{json::object(), timeline}));
 }
 
 TEST_F(HostOperationsTest, EventsReachOnlyListenedEventsUntilUnlistenedOrReplaced) {
