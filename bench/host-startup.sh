@@ -4,6 +4,8 @@
 # WebKitGTK window loading a one-line page, measured in the same run under Xvfb.
 #   bench/host-startup.sh [runs]        TESSARO_BINARY overrides build/src/tessaro,
 #                                       BENCH_IDLE_MS the idle time before memory is read (3000)
+#   bench/host-startup.sh --breakdown   one run of each: the traced start-up steps and the PSS of
+#                                       each process split by mapping, beside the bare view
 set -euo pipefail
 cd "$(dirname "$0")/.."
 binary=$(realpath "${TESSARO_BINARY:-build/src/tessaro}")
@@ -17,4 +19,7 @@ if [[ ! -x $baseline || bench/baseline/bare_webview.cpp -nt $baseline ]]; then
     $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 fi
 
+if [[ ${1:-} == --breakdown ]]; then
+  exec ./scripts/with-display.sh node bench/host-startup-breakdown.mjs "$binary" "$(realpath "$baseline")"
+fi
 exec ./scripts/with-display.sh node bench/host-startup.mjs "$binary" "$(realpath "$baseline")" "${1:-5}"
