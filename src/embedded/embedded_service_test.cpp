@@ -112,6 +112,27 @@ class FakeService final : public service::Service {
   bool m_released = false;
 };
 
+// The front-end's own refusals are the service's envelope, in its language, on the HTTP status
+// the service gives a refusal on that path: 200 where the page reads Status, the Status itself on
+// the paths judged by the HTTP status (sign-in, the editor's suggestion text).
+struct RefusalCase {
+  const char* path;
+  int http;
+};
+
+void expect_refusal(const FakeRequest& call, const RefusalCase& c, int status,
+                    const std::string& message) {
+  EXPECT_EQ(call.answer.status, c.http) << c.path;
+  bool json = false;
+  for (const auto& [name, value] : call.answer.headers) {
+    if (name == "Content-Type") json = value.rfind("application/json", 0) == 0;
+  }
+  EXPECT_TRUE(json) << c.path;
+  const auto body = nlohmann::json::parse(call.answer.body);
+  EXPECT_EQ(body.value("Status", 0), status) << c.path;
+  EXPECT_EQ(body.value("Message", ""), message) << c.path;
+}
+
 class EmbeddedServiceTest : public ::testing::Test {
  protected:
   // Runs dispatched work on this thread (the test's "main thread") until `done` holds.
@@ -130,6 +151,18 @@ class EmbeddedServiceTest : public ::testing::Test {
     return std::make_shared<FakeRequest>("POST", std::move(path),
                                          std::map<std::string, std::string>{{"tel", "13800000000"}},
                                          std::move(body));
+  }
+
+  // Sends each case's call and checks the refusal it is answered with.
+  void expect_refusals(tessaro::embedded::EmbeddedService& embedded,
+                       std::initializer_list<RefusalCase> cases, int status,
+                       const std::string& message) {
+    for (const auto& c : cases) {
+      auto call = request(c.path);
+      embedded.handle(call);
+      ASSERT_TRUE(pump_until([&] { return call->answers == 1; })) << c.path;
+      expect_refusal(*call, c, status, message);
+    }
   }
 
   // An opener for the embedded front-end that serves with m_service (which it cannot own).
@@ -172,17 +205,7 @@ TEST_F(EmbeddedServiceTest, AnswersOnTheMainThreadWithWhatTheServiceSaid) {
 
 TEST_F(EmbeddedServiceTest, StreamsChunksThroughADescriptor) {
   m_service->chunks = {"data: one\n\n", std::string(200000, 'x'), "data: [DONE]\n\n"};
-  auto shared = m_service;
-  tessaro::embedded::EmbeddedService embedded(m_engine, [shared]() {
-    // The embedded front-end takes ownership; hand it a forwarding wrapper.
-    struct Forward final : service::Service {
-      std::shared_ptr<FakeService> inner;
-      service::Response handle(const service::Request& r) override { return inner->handle(r); }
-    };
-    auto forward = std::make_unique<Forward>();
-    forward->inner = shared;
-    return forward;
-  });
+  tessaro::embedded::EmbeddedService embedded(m_engine, shared_service());
   auto call = request("/api/stream");
   embedded.handle(call);
   ASSERT_TRUE(pump_until([&] { return call->answers == 1; }));
@@ -195,16 +218,7 @@ TEST_F(EmbeddedServiceTest, StreamsChunksThroughADescriptor) {
 
 TEST_F(EmbeddedServiceTest, StreamStopsWhenThePageStopsReading) {
   m_service->chunks = std::vector<std::string>(64, std::string(64 * 1024, 'y'));
-  auto shared = m_service;
-  tessaro::embedded::EmbeddedService embedded(m_engine, [shared]() {
-    struct Forward final : service::Service {
-      std::shared_ptr<FakeService> inner;
-      service::Response handle(const service::Request& r) override { return inner->handle(r); }
-    };
-    auto forward = std::make_unique<Forward>();
-    forward->inner = shared;
-    return forward;
-  });
+  tessaro::embedded::EmbeddedService embedded(m_engine, shared_service());
   auto call = request("/api/stream");
   embedded.handle(call);
   ASSERT_TRUE(pump_until([&] { return call->answers == 1; }));
@@ -287,42 +301,17 @@ TEST_F(EmbeddedServiceTest, ShutDownWithCallsRunning) {
   for (const auto& call : calls) EXPECT_EQ(call->answers, 0);
 }
 
-// The front-end's own refusals are the service's envelope, in its language, on the HTTP status
-// the service gives a refusal on that path: 200 where the page reads Status, the Status itself on
-// the paths judged by the HTTP status (sign-in, the editor's suggestion text).
-struct RefusalCase {
-  const char* path;
-  int http;
-};
-
-void expect_refusal(const FakeRequest& call, const RefusalCase& c, int status,
-                    const std::string& message) {
-  EXPECT_EQ(call.answer.status, c.http) << c.path;
-  bool json = false;
-  for (const auto& [name, value] : call.answer.headers) {
-    if (name == "Content-Type") json = value.rfind("application/json", 0) == 0;
-  }
-  EXPECT_TRUE(json) << c.path;
-  const auto body = nlohmann::json::parse(call.answer.body);
-  EXPECT_EQ(body.value("Status", 0), status) << c.path;
-  EXPECT_EQ(body.value("Message", ""), message) << c.path;
-}
-
 TEST_F(EmbeddedServiceTest, AServiceThatCannotOpenRefusesEveryCallWith503) {
   tessaro::embedded::EmbeddedService embedded(
       m_engine, []() -> std::unique_ptr<service::Service> { throw std::runtime_error("disk"); });
-  const RefusalCase cases[] = {
-      {"/api/vip/login", 503},
-      {"/api/vip/send_login_sms", 503},
-      {"/api/vip/user_profile", 200},
-      {"/api/vip/lumo_chat/get_chat_list", 200},
-  };
-  for (const auto& c : cases) {
-    auto call = request(c.path);
-    embedded.handle(call);
-    ASSERT_TRUE(pump_until([&] { return call->answers == 1; })) << c.path;
-    expect_refusal(*call, c, 503, "本地服务无法启动");
-  }
+  expect_refusals(embedded,
+                  {
+                      {"/api/vip/login", 503},
+                      {"/api/vip/send_login_sms", 503},
+                      {"/api/vip/user_profile", 200},
+                      {"/api/vip/lumo_chat/get_chat_list", 200},
+                  },
+                  503, "本地服务无法启动");
 }
 
 TEST_F(EmbeddedServiceTest, ACallThatThrowsIsRefusedWith500) {
@@ -333,16 +322,8 @@ TEST_F(EmbeddedServiceTest, ACallThatThrowsIsRefusedWith500) {
   };
   tessaro::embedded::EmbeddedService embedded(m_engine,
                                               [] { return std::make_unique<Throwing>(); });
-  const RefusalCase cases[] = {
-      {"/api/ai/copilot", 500},
-      {"/api/vip/ai/chats", 200},
-  };
-  for (const auto& c : cases) {
-    auto call = request(c.path);
-    embedded.handle(call);
-    ASSERT_TRUE(pump_until([&] { return call->answers == 1; })) << c.path;
-    expect_refusal(*call, c, 500, "服务器内部错误，请稍后重试");
-  }
+  expect_refusals(embedded, {{"/api/ai/copilot", 500}, {"/api/vip/ai/chats", 200}}, 500,
+                  "服务器内部错误，请稍后重试");
 }
 
 TEST_F(EmbeddedServiceTest, NoAnswerIsDeliveredAfterShutDown) {
