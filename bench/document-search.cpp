@@ -22,13 +22,13 @@
 #include "ai/ai_store.hpp"
 #include "ai/search_call.hpp"
 #include "conversations/conversation_store.hpp"
+#include "core/body_json.hpp"
 #include "core/family.hpp"
 #include "core/log.hpp"
 #include "documents/background_indexer.hpp"
 #include "documents/document_index.hpp"
 #include "documents/document_search.hpp"
 #include "documents/document_store.hpp"
-#include "documents/raw_member.hpp"
 
 namespace {
 
@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
           content_bytes = body.size();
           if (with_index) last_marker = marker;
           const auto start = Clock::now();
-          const std::string_view content = *documents::raw_member(body, "view_content");
+          const auto parsed = parse_body(body, kMaxBodyDepth, "view_content");
+          const std::string_view content = *std::get<Body>(parsed).raw;
           documents->save_content(user, big, content, ++stamp);
           if (!with_index) {
             plain.push_back(ms_since(start));

@@ -236,8 +236,9 @@ TEST_F(BackgroundIndexerTest, TheSaveRouteAnswersWhileTheIndexIsHeld) {
                   {},
                   R"({"view_id":)" + std::to_string(id) + R"(,"view_content":)" + content + "}"};
   const auto parsed = parse_body(request.body, kMaxBodyDepth, route->raw_member);
-  ASSERT_TRUE(std::holds_alternative<json>(parsed));
-  const Call call{request, std::get<json>(parsed), 1, std::chrono::system_clock::now()};
+  ASSERT_TRUE(std::holds_alternative<Body>(parsed));
+  const Body& body = std::get<Body>(parsed);
+  const Call call{request, body.values, 1, std::chrono::system_clock::now(), body.raw};
 
   index->close();
   auto saving = std::async(std::launch::async, [&] { return route->handler(call); });

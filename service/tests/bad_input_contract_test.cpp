@@ -374,7 +374,7 @@ TEST(BadInput, NestingIsCountedUpToTheLimitExactly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto parsed = parse_body(c.body);
-    EXPECT_EQ(std::holds_alternative<json>(parsed), c.accepted);
+    EXPECT_EQ(std::holds_alternative<Body>(parsed), c.accepted);
     if (!c.accepted) EXPECT_NE(std::get<std::string>(parsed).find("嵌套"), std::string::npos);
   }
 }

@@ -1,8 +1,10 @@
 // The request body check: the same values and the same refusals as the JSON library's own
-// parser, found by a faster walk, and a raw member checked without being built.
+// parser, found by a faster walk, and a raw member checked without being built, its text found
+// in the same walk.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <string>
 #include <variant>
@@ -38,12 +40,24 @@ std::variant<json, std::string> library_verdict(const std::string& body) {
   return parsed;
 }
 
-void expect_as_library(const std::string& body, const std::string& name) {
-  const auto ours = parse_body(body);
-  const auto theirs = library_verdict(body);
+// With `raw` named, that member is left out of the values, and its text, read by the library,
+// is the library's value of it.
+void expect_as_library(const std::string& body, const std::string& name,
+                       const std::string& raw = {}) {
+  const auto ours = parse_body(body, kMaxBodyDepth, raw);
+  auto theirs = library_verdict(body);
   ASSERT_EQ(ours.index(), theirs.index()) << name << ": " << body.substr(0, 200);
-  if (const auto* value = std::get_if<json>(&ours)) {
-    EXPECT_TRUE(same_tree(*value, std::get<json>(theirs))) << name << ": " << value->dump();
+  if (const auto* parsed = std::get_if<Body>(&ours)) {
+    json& expected = std::get<json>(theirs);
+    if (!raw.empty() && expected.contains(raw)) {
+      ASSERT_TRUE(parsed->raw.has_value()) << name;
+      const json value = json::parse(*parsed->raw, nullptr, false);
+      EXPECT_TRUE(same_tree(value, expected[raw])) << name << ": " << *parsed->raw;
+      expected.erase(raw);
+    } else {
+      EXPECT_FALSE(parsed->raw.has_value()) << name;
+    }
+    EXPECT_TRUE(same_tree(parsed->values, expected)) << name << ": " << parsed->values.dump();
   } else {
     EXPECT_EQ(std::get<std::string>(ours), std::get<std::string>(theirs)) << name;
   }
@@ -110,7 +124,10 @@ TEST(BodyJson, AgreesWithTheLibraryOnValuesAndRefusals) {
       {"a zero byte inside the object", std::string("{\"a\":\0}", 7)},
       {"unclosed", R"({"a":[1)"},
   };
-  for (const auto& c : cases) expect_as_library(c.body, c.name);
+  for (const auto& c : cases) {
+    expect_as_library(c.body, c.name);
+    expect_as_library(c.body, c.name, "a");
+  }
 }
 
 // Bodies changed at random places (a byte replaced, removed or put in) from a valid one that
@@ -141,6 +158,8 @@ TEST(BodyJson, AgreesWithTheLibraryOnDamagedBodies) {
       }
     }
     expect_as_library(body, "round " + std::to_string(round));
+    expect_as_library(body, "round " + std::to_string(round) + " with a raw member",
+                      "view_content");
     if (HasFatalFailure()) return;
   }
 }
@@ -157,17 +176,73 @@ TEST(BodyJson, NestingIsRefusedWhereTheLibraryCountsIt) {
   }
 }
 
-TEST(BodyJson, ARawMemberIsCheckedButNotBuilt) {
+TEST(BodyJson, ARawMemberIsFoundAsWrittenAndNotBuilt) {
+  const struct {
+    const char* name;
+    std::string body;
+    std::optional<std::string> raw;  // its text, as written
+    json values;                     // the rest
+  } cases[] = {
+      {"plain", R"({"view_id":1,"view_content":[1, 2.50]})", "[1, 2.50]", {{"view_id", 1}}},
+      {"first, white space around it",
+       " {\n \"view_content\" :\t{\"a\":\"}]\\\"\"} , \"x\":1}",
+       R"({"a":"}]\""})",
+       {{"x", 1}}},
+      {"brackets and quotes inside its strings",
+       R"({"view_content":["]}",{"k":"[{\\\"}]}"}],"z":0})",
+       R"(["]}",{"k":"[{\\\"}]}"}])",
+       {{"z", 0}}},
+      {"escapes of every kind inside it",
+       R"({"view_content":["\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00"],"b":"\\"})",
+       R"(["\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00"])",
+       {{"b", "\\"}}},
+      {"a string ending in escaped backslashes",
+       R"({"view_content":"a\\\\","b":1})",
+       R"("a\\\\")",
+       {{"b", 1}}},
+      {"nested arrays and objects with members of its name",
+       R"({"view_content":[[[{"view_content":[]}]],[]],"a":{"view_content":2}})",
+       R"([[[{"view_content":[]}]],[]])",
+       {{"a", {{"view_content", 2}}}}},
+      {"an escaped name still names it",
+       R"({"view\u005fcontent":"x","b":0})",
+       R"("x")",
+       {{"b", 0}}},
+      {"a repeated name: the last, as the values keep the last of a name",
+       R"({"view_content":1,"a":2,"view_content":[2],"a":3})",
+       "[2]",
+       {{"a", 3}}},
+      {"a repeated name, the last null", R"({"view_content":[1],"view_content":null})", "null",
+       json::object()},
+      {"a nested member of that name is not it",
+       R"({"a":{"view_content":1}})",
+       std::nullopt,
+       {{"a", {{"view_content", 1}}}}},
+      {"byte order mark", "\xEF\xBB\xBF{\"view_content\":true}", "true", json::object()},
+      {"a number at the end", "{\"view_content\":-1.5e3\n}", "-1.5e3", json::object()},
+      {"absent", R"({"view_id":1})", std::nullopt, {{"view_id", 1}}},
+      {"empty object", "{}", std::nullopt, json::object()},
+      {"a blank body", " \n", std::nullopt, json::object()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parsed = parse_body(c.body, kMaxBodyDepth, "view_content");
+    ASSERT_TRUE(std::holds_alternative<Body>(parsed));
+    const Body& body = std::get<Body>(parsed);
+    EXPECT_EQ(body.raw, c.raw);
+    EXPECT_EQ(body.values, c.values);
+  }
+  // Without a raw member named, nothing is kept raw.
+  const auto whole = parse_body(R"({"view_content":[1]})");
+  ASSERT_TRUE(std::holds_alternative<Body>(whole));
+  EXPECT_FALSE(std::get<Body>(whole).raw.has_value());
+  EXPECT_EQ(std::get<Body>(whole).values, json::parse(R"({"view_content":[1]})"));
+}
+
+TEST(BodyJson, ARawMemberIsCheckedLikeTheRest) {
   const auto with_raw = [](const std::string& body) {
     return parse_body(body, kMaxBodyDepth, "view_content");
   };
-  const auto kept = with_raw(
-      R"({"view_id":3,"view_content":[{"view_content":1,"t":"\u00e9"}],"a":{"view_content":2}})");
-  ASSERT_TRUE(std::holds_alternative<json>(kept));
-  EXPECT_EQ(std::get<json>(kept), json::parse(R"({"view_id":3,"a":{"view_content":2}})"));
-  // An escaped name is the same name.
-  EXPECT_EQ(std::get<json>(with_raw(R"({"view\u005fcontent":[1],"b":0})")), json({{"b", 0}}));
-
   const struct {
     const char* name;
     std::string body;

@@ -76,6 +76,80 @@ TEST_F(Documents, ContentComesBackExactlyAsSaved) {
   }
 }
 
+// Save bodies as clients may write them, where finding the content's text while the body is
+// checked must agree with reading the body whole: what is stored, or the exact refusal.
+TEST_F(Documents, TheSavedContentIsTheLastContentMemberWhereverAndHoweverItIsWritten) {
+  const int64_t id = create(alice, "正文");
+  const std::string kept = R"(["保存前"])";
+  constexpr const char* kMissing = "缺少文档内容（view_content）";
+  constexpr const char* kNotArray = "文档内容（view_content）必须是 JSON 数组";
+  constexpr const char* kBadJson = "请求内容不是有效的 JSON";
+  struct Case {
+    const char* name;
+    std::string body;    // $ID stands for the document's id
+    std::string stored;  // the content stored, or empty when refused with `message`
+    std::string message = {};
+  };
+  const std::vector<Case> cases = {
+      {"escapes that look like the end of the content",
+       R"({"view_id":$ID,"view_content":["a\"]}\\","\u005d\"",{"k\"":"}\\\\"}]})",
+       R"(["a\"]}\\","\u005d\"",{"k\"":"}\\\\"}])"},
+      {"nested arrays", R"({"view_id":$ID,"view_content":[[[1,[2,[]]],[]],{"a":[[{}]]}]})",
+       R"([[[1,[2,[]]],[]],{"a":[[{}]]}])"},
+      {"content before the id", R"({"view_content":[1,"x"],"view_id":$ID})", R"([1,"x"])"},
+      {"members after the content", R"({"view_id":$ID,"view_content":[2],"extra":{"a":[3]}})",
+       "[2]"},
+      {"a repeated content: the last", R"({"view_id":$ID,"view_content":[1],"view_content":[2]})",
+       "[2]"},
+      {"a repeated content, the last null",
+       R"({"view_id":$ID,"view_content":[1],"view_content":null})", "", kMissing},
+      {"a repeated content, the last a number",
+       R"({"view_id":$ID,"view_content":[1],"view_content":7})", "", kNotArray},
+      {"a repeated id: the last", R"({"view_id":"x","view_content":[3],"view_id":$ID})", "[3]"},
+      {"white space everywhere",
+       "\r\n { \"view_id\" :\t$ID ,\n  \"view_content\" :\n [ 1 ,\t{ \"a\" : [ ] } ] \n } \n",
+       "[ 1 ,\t{ \"a\" : [ ] } ]"},
+      {"an escaped member name", R"({"view_id":$ID,"view\u005fcontent":[4]})", "[4]"},
+      {"a byte order mark", "\xEF\xBB\xBF{\"view_id\":$ID,\"view_content\":[5]}", "[5]"},
+      {"a text content", R"({"view_id":$ID,"view_content":"<p>\"一段\"</p>"})",
+       R"("<p>\"一段\"</p>")"},
+      {"a nested member of that name is not the content",
+       R"({"view_id":$ID,"x":{"view_content":[6]}})", "", kMissing},
+      {"no content", R"({"view_id":$ID})", "", kMissing},
+      {"a null content", R"({"view_id":$ID,"view_content":null})", "", kMissing},
+      {"an object content", R"({"view_id":$ID,"view_content":{"a":[1]}})", "", kNotArray},
+      {"a number content", R"({"view_id":$ID,"view_content":-1.5e3})", "", kNotArray},
+      {"a true content", R"({"view_id":$ID,"view_content":true})", "", kNotArray},
+      {"a fault inside the content", R"({"view_id":$ID,"view_content":[1,]})", "", kBadJson},
+      {"a fault after the content", R"({"view_id":$ID,"view_content":[1],})", "", kBadJson},
+      {"an unclosed content", R"({"view_id":$ID,"view_content":[1)", "", kBadJson},
+      {"an id that is text", R"({"view_id":"1","view_content":[1]})", "",
+       "文档编号（view_id）必须是整数"},
+      {"an empty body", "", "", "缺少文档编号（view_id）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(save_raw(alice, id, kept).status(), 200);
+    std::string body = c.body;
+    if (const size_t at = body.find("$ID"); at != std::string::npos) {
+      body.replace(at, 3, std::to_string(id));
+    }
+    const Reply saved = service.post_raw(kNote + "update_document_content", body, alice);
+    EXPECT_EQ(saved.http, 200);
+    if (c.stored.empty()) {
+      EXPECT_EQ(saved.status(), 400) << saved.text;
+      EXPECT_EQ(saved.message(), c.message);
+    } else {
+      EXPECT_EQ(saved.status(), 200) << saved.text;
+    }
+    const Reply opened = call("open_view", {{"view_id", id}}, alice);
+    ASSERT_EQ(opened.status(), 200) << opened.text;
+    const std::string tail = "\"view_content\":" + (c.stored.empty() ? kept : c.stored) + "}}";
+    ASSERT_GE(opened.text.size(), tail.size());
+    EXPECT_EQ(opened.text.substr(opened.text.size() - tail.size()), tail);
+  }
+}
+
 TEST_F(Documents, FavouritesRenameAndDelete) {
   const int64_t first = create(alice, "一");
   service.advance(std::chrono::seconds(2));

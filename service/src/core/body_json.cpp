@@ -43,6 +43,9 @@ class BodyParser {
     return value;
   }
 
+  // The raw member's value text, once document() has accepted the whole.
+  std::optional<std::string_view> raw() const { return m_raw; }
+
  private:
   void skip_space() {
     while (m_at < m_text.size()) {
@@ -70,7 +73,10 @@ class BodyParser {
         json object = json::object();
         members([&](std::string key) {
           if (depth == 0 && !m_raw_member.empty() && key == m_raw_member) {
+            skip_space();
+            const size_t start = m_at;
             check_value(depth + 1);
+            m_raw = m_text.substr(start, m_at - start);  // the last, when the name repeats
           } else {
             object[std::move(key)] = parse_value(depth + 1);
           }
@@ -320,22 +326,25 @@ class BodyParser {
   size_t m_at = 0;
   int m_max_depth;
   std::string_view m_raw_member;
+  std::optional<std::string_view> m_raw;
 };
 
 }  // namespace
 
-std::variant<nlohmann::json, std::string> parse_body(std::string_view text, int max_depth,
-                                                     std::string_view raw_member) {
-  if (is_blank(text)) return json::object();
-  json body;
+std::variant<Body, std::string> parse_body(std::string_view text, int max_depth,
+                                           std::string_view raw_member) {
+  if (is_blank(text)) return Body{json::object(), std::nullopt};
+  Body body;
   try {
-    body = BodyParser(text, max_depth, raw_member).document();
+    BodyParser parser(text, max_depth, raw_member);
+    body.values = parser.document();
+    body.raw = parser.raw();
   } catch (const TooDeep&) {
     return "请求内容嵌套过深（最多 " + std::to_string(max_depth) + " 层）";
   } catch (const Invalid&) {
     return std::string("请求内容不是有效的 JSON");
   }
-  if (!body.is_object()) return std::string("请求内容必须是 JSON 对象");
+  if (!body.values.is_object()) return std::string("请求内容必须是 JSON 对象");
   return body;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 #include "tessaro/service/core.hpp"
 
@@ -17,6 +18,9 @@ struct Call {
   const nlohmann::json& body;      // always an object; {} when the request had no body
   std::optional<int64_t> user_id;  // the signed-in user; always set on non-public paths
   TimePoint now;
+  // The text of the route's raw member (Router::post_keeping_raw) as the client wrote it, found
+  // by the body check; nullopt when the body lacks it or the route keeps none.
+  std::optional<std::string_view> raw = std::nullopt;
 
   int64_t user() const { return *user_id; }
   int64_t now_seconds() const {

@@ -159,9 +159,9 @@ class ServiceImpl final : public Service {
     if (auto* problem = std::get_if<std::string>(&parsed)) {
       return answer(Reply::fail(400, *problem));
     }
-    const nlohmann::json body = std::move(std::get<nlohmann::json>(parsed));
+    const Body body = std::move(std::get<Body>(parsed));
 
-    const Call call{request, body, user, now};
+    const Call call{request, body.values, user, now, body.raw};
     try {
       return answer(route->handler(call));
     } catch (const storage::postgres::Unavailable& failure) {

@@ -5,7 +5,6 @@
 #include "core/fields.hpp"
 #include "documents/background_indexer.hpp"
 #include "documents/document_store.hpp"
-#include "documents/raw_member.hpp"
 #include "records/flag_field.hpp"
 #include "records/iso_time.hpp"
 #include "records/text_rules.hpp"
@@ -124,13 +123,13 @@ Reply set_favorite(const Store& store, const Call& call) {
 }
 
 // The content is one member of a body that may be megabytes of images: the body check has
-// checked it without building it (see register_document_routes), and its text is stored as the
-// client wrote it.
+// checked it without building it and found where it lies (see register_document_routes), and
+// its text is stored as the client wrote it.
 Reply save(const Store& store, const Call& call) {
   Fields in(call.body);
   const int64_t id = in.integer("view_id", "文档编号");
   if (!in.ok()) return in.error();
-  const auto content = raw_member(call.request.body, kContent);
+  const auto& content = call.raw;
   if (!content || *content == "null") return Reply::fail(400, "缺少文档内容（view_content）");
   // The editor's value is an array of blocks; a text is read as an HTML fragment.
   if (content->front() != '[' && content->front() != '"') {

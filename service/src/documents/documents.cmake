@@ -7,7 +7,6 @@ target_sources(tessaro_service_core PRIVATE
   src/documents/document_search.cpp
   src/documents/document_text.cpp
   src/documents/postgres_document_index.cpp
-  src/documents/raw_member.cpp
   src/documents/sql_document_store.cpp
   src/documents/sqlite_document_index.cpp
 )
@@ -16,5 +15,4 @@ target_sources(service_data_tests PRIVATE
   tests/background_indexer_test.cpp
   tests/documents_contract_test.cpp
   tests/document_search_test.cpp
-  tests/raw_member_test.cpp
 )
