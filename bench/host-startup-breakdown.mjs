@@ -134,7 +134,7 @@ try {
   for (const [name, result] of Object.entries(results)) {
     console.log(`\n== ${name}: start-up trace`);
     for (const line of result.trace.split('\n'))
-      if (/ms after start/.test(line)) console.log(`  ${line}`);
+      if (/ms (after|since) start/.test(line)) console.log(`  ${line}`);
     console.log(`== ${name}: PSS by process (MB), after ${idleMs / 1000} s idle`);
     for (const p of result.processes) {
       if (!p.groups) continue;

@@ -14,7 +14,7 @@ export interface RequestOptions {
   signal?: AbortSignal;
 }
 
-export const REQUEST_TIMEOUT_MS = 300_000;
+const REQUEST_TIMEOUT_MS = 300_000;
 const EXPIRED_LOGIN_RELOAD_MS = 1500;
 /** Removed together when a sign-in ends, in this order. */
 export const SIGN_IN_KEYS = ['token', 'deviceid', 'tel', 'userInfo'] as const;
