@@ -119,6 +119,56 @@ TEST_F(Conversations, MessagesComeBackAsRecordsWithTheConversationsModel) {
   EXPECT_EQ(after[0]["is_collapse"], false);
 }
 
+// A page of the newest messages, or of those before a position, with the conversation's count;
+// without paging members the reply is the whole conversation, as it always was.
+TEST_F(Conversations, MessagesComeInPagesFromTheEndWhenAsked) {
+  json content = json::array();
+  for (int n = 0; n < 5; ++n) {
+    content.push_back({{"role", n % 2 == 0 ? "user" : "assistant"},
+                       {"message_html", "第 " + std::to_string(n) + " 条"}});
+  }
+  const Reply created =
+      call("add_chat", {{"chat_title", "分页"}, {"chat_content", content}}, alice);
+  ASSERT_EQ(created.status(), 200) << created.text;
+  const int64_t id = created.body["chat_id"];
+
+  const Reply whole = call("get_chat_messages_html_by_id", {{"chat_id", id}}, alice);
+  ASSERT_EQ(whole.status(), 200) << whole.text;
+  EXPECT_EQ(whole.body["Result"].size(), 5u);
+  EXPECT_FALSE(whole.body.contains("message_count"));
+
+  struct Case {
+    json paging;
+    std::vector<int64_t> positions;
+  };
+  const std::vector<Case> cases = {
+      {{{"limit", 2}}, {3, 4}},
+      {{{"limit", 50}}, {0, 1, 2, 3, 4}},
+      {{{"limit", 2}, {"before_idx", 3}}, {1, 2}},
+      {{{"limit", 10}, {"before_idx", 1}}, {0}},
+      {{{"limit", 2}, {"before_idx", 0}}, {}},
+      {{{"before_idx", 2}}, {0, 1}},
+      {{{"limit", 1}, {"before_idx", 99}}, {4}},
+  };
+  for (const Case& c : cases) {
+    json body = c.paging;
+    body["chat_id"] = id;
+    const Reply page = call("get_chat_messages_html_by_id", body, alice);
+    ASSERT_EQ(page.status(), 200) << c.paging << page.text;
+    EXPECT_EQ(page.body["message_count"], 5) << c.paging;
+    EXPECT_EQ(page.body["chat_title"], "分页");
+    std::vector<int64_t> positions;
+    for (const json& record : page.body["Result"]) {
+      positions.push_back(record["message_idx"]);
+      // The same record as in the whole conversation.
+      EXPECT_EQ(record, whole.body["Result"][record["message_idx"].get<size_t>()]);
+    }
+    EXPECT_EQ(positions, c.positions) << c.paging;
+  }
+  EXPECT_EQ(call("get_chat_messages_html_by_id", {{"chat_id", id}, {"limit", 2}}, bob).status(),
+            404);
+}
+
 TEST_F(Conversations, RenameAndDelete) {
   const int64_t id = add(alice, "旧标题");
   ASSERT_EQ(call("rename_chat", {{"chat_id", id}, {"chat_title", "新标题"}}, alice).status(), 200);
@@ -198,6 +248,11 @@ TEST_F(Conversations, BadInputIsRefusedWithStatus400AndChangesNothing) {
       {"add_chat", {{"chat_title", "a"}, {"is_favorite", 2}}},
       {"get_chat_messages_html_by_id", json::object()},
       {"get_chat_messages_html_by_id", {{"chat_id", std::to_string(id)}}},
+      {"get_chat_messages_html_by_id", {{"chat_id", id}, {"limit", 0}}},
+      {"get_chat_messages_html_by_id", {{"chat_id", id}, {"limit", -3}}},
+      {"get_chat_messages_html_by_id", {{"chat_id", id}, {"limit", "20"}}},
+      {"get_chat_messages_html_by_id", {{"chat_id", id}, {"limit", 20}, {"before_idx", -1}}},
+      {"get_chat_messages_html_by_id", {{"chat_id", id}, {"before_idx", 1.5}}},
       {"rename_chat", {{"chat_id", id}}},
       {"rename_chat", {{"chat_id", id}, {"chat_title", ""}}},
       {"update_chat_model", {{"chat_id", id}, {"model_name", "m"}}},

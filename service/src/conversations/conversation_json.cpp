@@ -15,10 +15,6 @@ nlohmann::json summary_json(const ConversationSummary& summary) {
           {"updated_time", records::iso_time(summary.active_at)}};
 }
 
-namespace {
-
-// The notes a user message was sent with: its content parts of type "document" (id and name).
-// Content is parsed only when it may hold one, as it can be large (images, PDF text).
 nlohmann::json attached_documents(const StoredMessage& message) {
   nlohmann::json out = nlohmann::json::array();
   if (message.role != "user" || message.content.find("\"document\"") == std::string::npos) {
@@ -36,8 +32,6 @@ nlohmann::json attached_documents(const StoredMessage& message) {
   }
   return out;
 }
-
-}  // namespace
 
 nlohmann::json message_json(const StoredMessage& message) {
   nlohmann::json out = {{"message_id", message.id},

@@ -12,6 +12,10 @@ namespace tessaro::service::conversations {
 // A summary as the interface lists it.
 nlohmann::json summary_json(const ConversationSummary& summary);
 
+// The notes a user message was sent with: its content parts of type "document" (id and name).
+// Content is parsed only when it may hold one, as it can be large (images, PDF text).
+nlohmann::json attached_documents(const StoredMessage& message);
+
 // A message record as the interface shows it; the stored context content stays inside.
 nlohmann::json message_json(const StoredMessage& message);
 

@@ -2,6 +2,7 @@
 
 #include "conversations/conversation_json.hpp"
 #include "conversations/conversation_store.hpp"
+#include "conversations/message_list_text.hpp"
 #include "conversations/summary_list_text.hpp"
 #include "core/fields.hpp"
 #include "records/flag_field.hpp"
@@ -45,19 +46,25 @@ Reply list(const Store& store, const Call& call, ConversationList which, const c
   return Reply::ok_written(summary_list_envelope(store->list(call.user(), which), member));
 }
 
+// Without `limit` and `before_idx`, all messages in the reply it always had; with either, a
+// page of the newest ones (before position `before_idx`) and the conversation's message_count,
+// so that a long conversation can be shown from its end before the rest is read.
 Reply messages(const Store& store, const Call& call) {
   Fields in(call.body);
   const int64_t chat_id = in.integer("chat_id", "对话编号");
+  const auto limit = in.optional_integer("limit", "每页条数");
+  const auto before = in.optional_integer("before_idx", "起始位置");
+  if (in.ok() && limit && *limit < 1) in.reject("每页条数（limit）必须是正整数");
+  if (in.ok() && before && *before < 0) in.reject("起始位置（before_idx）不能小于 0");
   if (!in.ok()) return in.error();
-  const auto opened = store->open(call.user(), chat_id);
+  std::optional<MessagePage> page;
+  if (limit || before) {
+    page = MessagePage{limit ? std::optional<size_t>(static_cast<size_t>(*limit)) : std::nullopt,
+                       before};
+  }
+  const auto opened = store->open(call.user(), chat_id, page);
   if (!opened) return Reply::fail(404, kAbsent);
-  json result = json::array();
-  for (const auto& message : opened->messages) result.push_back(message_json(message));
-  return Reply::ok({{"Result", std::move(result)},
-                    {"chat_id", opened->summary.id},
-                    {"chat_title", opened->summary.title},
-                    {"model_name", opened->summary.model_name},
-                    {"model_type", opened->summary.model_type}});
+  return Reply::ok_written(message_list_envelope(*opened, page.has_value()));
 }
 
 Reply remove(const Store& store, const Call& call) {

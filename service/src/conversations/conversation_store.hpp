@@ -70,7 +70,17 @@ enum class ConversationList { all, favorites };
 
 struct OpenedConversation {
   ConversationSummary summary;
-  std::vector<StoredMessage> messages;  // oldest first
+  // Oldest first. Read to be shown: a message's `content` is kept only when it may name
+  // attached notes (a user's message mentioning "document"), and is empty otherwise.
+  std::vector<StoredMessage> messages;
+  int64_t message_count = 0;  // of the whole conversation, also when only a page was read
+};
+
+// The newest `count` messages (all when absent) of a conversation, or of those before position
+// `before`.
+struct MessagePage {
+  std::optional<size_t> count;
+  std::optional<int64_t> before;
 };
 
 // Conversations and their messages. Every function is one transaction and checks the owner:
@@ -96,8 +106,10 @@ class ConversationStore {
   virtual std::optional<std::vector<StoredMessage>> messages(
       int64_t user_id, int64_t conversation_id, std::optional<size_t> newest = std::nullopt) = 0;
 
-  // The conversation with all its messages, read together; nullopt when absent.
-  virtual std::optional<OpenedConversation> open(int64_t user_id, int64_t conversation_id) = 0;
+  // The conversation with all its messages, or with one page of them, read together; nullopt
+  // when absent.
+  virtual std::optional<OpenedConversation> open(
+      int64_t user_id, int64_t conversation_id, std::optional<MessagePage> page = std::nullopt) = 0;
 
   // Appends the messages in order at the end of the conversation and marks it active; returns
   // their ids and positions, or nullopt when the conversation is absent (nothing is written).

@@ -1,5 +1,6 @@
 // The conversation store, written once for both engines: the statements are the SQL that SQLite
 // and PostgreSQL both speak, and each engine's transaction runs them with the same calls.
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -59,30 +60,57 @@ std::vector<AppendedMessage> insert_messages(Transaction& tx, int64_t conversati
   return appended;
 }
 
+// A message's columns; the content column is named by the caller.
+template <typename Row>
+StoredMessage read_message(const Row& row) {
+  return StoredMessage{row.integer(0), row.integer(1), row.text(2),         row.text(3),
+                       row.text(4),    row.text(5),    row.integer(6) != 0, row.integer(7)};
+}
+
+// SQLite takes a negative limit for "no limit" and refuses NULL; PostgreSQL takes NULL and
+// refuses a negative one.
+template <typename Transaction>
+std::optional<int64_t> limit_of(std::optional<size_t> count) {
+  if (count) return static_cast<int64_t>(*count);
+  if constexpr (std::is_same_v<Transaction, storage::Transaction>) return -1;
+  return std::nullopt;
+}
+
 template <typename Transaction>
 std::vector<StoredMessage> read_messages(Transaction& tx, int64_t conversation_id,
                                          std::optional<size_t> newest) {
   // The newest N are picked in reverse and put back in order, so a long conversation is not
-  // read whole for a short context. "No limit" differs: SQLite takes a negative limit and
-  // refuses NULL, PostgreSQL takes NULL and refuses a negative one.
-  std::optional<int64_t> limit;
-  if (newest) {
-    limit = static_cast<int64_t>(*newest);
-  } else if constexpr (std::is_same_v<Transaction, storage::Transaction>) {
-    limit = -1;
-  }
+  // read whole for a short context.
   std::vector<StoredMessage> found;
   storage::each_row(
-      tx,
-      [&](const auto& row) {
-        found.push_back(StoredMessage{row.integer(0), row.integer(1), row.text(2), row.text(3),
-                                      row.text(4), row.text(5), row.integer(6) != 0,
-                                      row.integer(7)});
-      },
+      tx, [&](const auto& row) { found.push_back(read_message(row)); },
       "SELECT * FROM (SELECT id, idx, role, html, content, reasoning, is_collapse, created_at "
       "FROM messages WHERE conversation_id = $1 ORDER BY idx DESC LIMIT $2) AS newest "
       "ORDER BY idx",
-      conversation_id, limit);
+      conversation_id, limit_of<Transaction>(newest));
+  return found;
+}
+
+// The messages as they are shown. The context content (which may hold images or the text of
+// PDFs) is left in the database unless it may name attached notes.
+template <typename Transaction>
+std::vector<StoredMessage> read_shown_messages(Transaction& tx, int64_t conversation_id,
+                                               const std::optional<MessagePage>& page) {
+  std::vector<StoredMessage> found;
+  const auto keep = [&](const auto& row) { found.push_back(read_message(row)); };
+  const std::string columns =
+      "SELECT id, idx, role, html, "
+      "CASE WHEN role = 'user' AND content LIKE '%\"document\"%' THEN content ELSE '' END, "
+      "reasoning, is_collapse, created_at FROM messages WHERE conversation_id = $1 ";
+  if (!page) {
+    storage::each_row(tx, keep, columns + "ORDER BY idx", conversation_id);
+    return found;
+  }
+  const int64_t before = page->before.value_or(std::numeric_limits<int64_t>::max());
+  storage::each_row(
+      tx, keep,
+      "SELECT * FROM (" + columns + "AND idx < $2 ORDER BY idx DESC LIMIT $3) AS page ORDER BY idx",
+      conversation_id, before, limit_of<Transaction>(page->count));
   return found;
 }
 
@@ -133,12 +161,19 @@ class SqlConversationStore final : public ConversationStore {
     });
   }
 
-  std::optional<OpenedConversation> open(int64_t user_id, int64_t conversation_id) override {
+  std::optional<OpenedConversation> open(int64_t user_id, int64_t conversation_id,
+                                         std::optional<MessagePage> page) override {
     return m_db.read([&](auto& tx) -> std::optional<OpenedConversation> {
       auto summary = find_summary(tx, user_id, conversation_id);
       if (!summary) return std::nullopt;
-      return OpenedConversation{std::move(*summary),
-                                read_messages(tx, conversation_id, std::nullopt)};
+      OpenedConversation opened{std::move(*summary),
+                                read_shown_messages(tx, conversation_id, page)};
+      opened.message_count =
+          page ? tx.query("SELECT COUNT(*) FROM messages WHERE conversation_id = $1",
+                          conversation_id)
+                     .integer(0, 0)
+               : static_cast<int64_t>(opened.messages.size());
+      return opened;
     });
   }
 
