@@ -14,6 +14,13 @@ namespace {
 const std::string kChat = "/api/vip/lumo_chat/";
 const std::string kIcon = "data:image/png;base64,iVBORw0KGgo=";
 
+// Each member of `expected` stands in `record` with that value; other members are not looked at.
+void expect_members(const json& record, const json& expected) {
+  for (const auto& [name, value] : expected.items()) {
+    EXPECT_EQ(record.contains(name) ? record.at(name) : json(), value) << name;
+  }
+}
+
 class ModelConfig : public ::testing::Test {
  protected:
   Reply call(const std::string& name, const json& body, const std::string& token) {
@@ -113,18 +120,16 @@ TEST_F(ModelConfig, AModelListShowsItsProvidersNameAndIconAndKeepsDisabledModels
 
   json list = models(alice);
   ASSERT_EQ(list.size(), 2u);
-  const json& model = list[0];
-  EXPECT_EQ(model["model_id"], id);
-  EXPECT_EQ(model["model_label"], "GPT 4o");
-  EXPECT_EQ(model["model_value"], "GPT 4o-v");
-  EXPECT_EQ(model["model_type"], "openai");
-  EXPECT_EQ(model["model_provider"], "openai");
-  EXPECT_EQ(model["provider_name"], "openai 接口");
-  EXPECT_EQ(model["provider_icon"], kIcon);
-  EXPECT_EQ(model["is_valid"], 1);
-  EXPECT_TRUE(model["created_time"].is_string());
-  EXPECT_EQ(list[1]["model_id"], orphan);
-  EXPECT_EQ(list[1]["provider_name"], "");
+  expect_members(list[0], {{"model_id", id},
+                           {"model_label", "GPT 4o"},
+                           {"model_value", "GPT 4o-v"},
+                           {"model_type", "openai"},
+                           {"model_provider", "openai"},
+                           {"provider_name", "openai 接口"},
+                           {"provider_icon", kIcon},
+                           {"is_valid", 1}});
+  EXPECT_TRUE(list[0]["created_time"].is_string());
+  expect_members(list[1], {{"model_id", orphan}, {"provider_name", ""}});
   EXPECT_TRUE(models(bob).empty());
 
   ASSERT_EQ(call("disable_model", {{"model_id", id}}, alice).status(), 200);
@@ -154,18 +159,17 @@ TEST_F(ModelConfig, ProvidersListTheirCredentialsInClearToTheOwnerOnly) {
   const int64_t id = add_provider(alice, "deepseek");
   const json list = providers(alice);
   ASSERT_EQ(list.size(), 1u);
-  const json& p = list[0];
-  EXPECT_EQ(p["provider_id"], id);
-  EXPECT_EQ(p["provider"], "deepseek");
-  EXPECT_EQ(p["provider_name"], "deepseek 接口");
-  EXPECT_EQ(p["key"], "sk-test-0123456789");
-  EXPECT_EQ(p["secret"], "secret-deepseek");
-  EXPECT_EQ(p["baseurl"], "https://api.example.com/v1");
-  EXPECT_EQ(p["organization"], "org-1");
-  EXPECT_EQ(p["project"], "");
-  EXPECT_EQ(p["IsContentArray"], 0);
-  EXPECT_EQ(p["provider_icon"], kIcon);
-  EXPECT_TRUE(p["description"].is_string());
+  expect_members(list[0], {{"provider_id", id},
+                           {"provider", "deepseek"},
+                           {"provider_name", "deepseek 接口"},
+                           {"key", "sk-test-0123456789"},
+                           {"secret", "secret-deepseek"},
+                           {"baseurl", "https://api.example.com/v1"},
+                           {"organization", "org-1"},
+                           {"project", ""},
+                           {"IsContentArray", 0},
+                           {"provider_icon", kIcon}});
+  EXPECT_TRUE(list[0]["description"].is_string());
   EXPECT_TRUE(providers(bob).empty());
   // A user id in the body widens nothing.
   EXPECT_TRUE(call("get_provider_list", {{"user_id", service.user_id_of(alice)}}, bob)
@@ -193,23 +197,19 @@ TEST_F(ModelConfig, AProviderUpdateChangesOnlyTheFieldsSent) {
       call("update_provider", {{"user_id", 1}, {"provider_id", id}, {"IsContentArray", 1}}, alice)
           .status(),
       200);
-  json p = providers(alice)[0];
-  EXPECT_EQ(p["IsContentArray"], 1);
-  EXPECT_EQ(p["key"], "sk-test-0123456789");
-  EXPECT_EQ(p["provider_name"], "openai 接口");
+  expect_members(
+      providers(alice)[0],
+      {{"IsContentArray", 1}, {"key", "sk-test-0123456789"}, {"provider_name", "openai 接口"}});
 
   ASSERT_EQ(call("update_provider",
                  {{"provider_id", id}, {"key", "sk-new"}, {"provider", "openai-cn"}}, alice)
                 .status(),
             200);
-  p = providers(alice)[0];
-  EXPECT_EQ(p["key"], "sk-new");
-  EXPECT_EQ(p["secret"], "secret-openai");
-  EXPECT_EQ(p["provider"], "openai-cn");
+  expect_members(providers(alice)[0],
+                 {{"key", "sk-new"}, {"secret", "secret-openai"}, {"provider", "openai-cn"}});
   // The model follows its provider's new identifier.
-  const json model = models(alice)[0];
-  EXPECT_EQ(model["model_provider"], "openai-cn");
-  EXPECT_EQ(model["provider_name"], "openai 接口");
+  expect_members(models(alice)[0],
+                 {{"model_provider", "openai-cn"}, {"provider_name", "openai 接口"}});
 
   ASSERT_EQ(call("delete_provider", {{"provider_id", id}}, alice).status(), 200);
   EXPECT_TRUE(providers(alice).empty());
