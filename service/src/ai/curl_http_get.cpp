@@ -31,32 +31,16 @@ HttpGetResult http_get(const HttpGetRequest& request) {
   exchange.guard.private_network_allowed = request.private_network_allowed;
   exchange.max_bytes = request.max_reply_bytes;
   const CurlHandle curl = new_curl_handle();
-  if (!curl) {
-    HttpGetResult result;
-    result.transport = HttpGetResult::Transport::failed;
-    result.transport_detail = "libcurl could not start";
-    return result;
-  }
+  if (!curl) return curl_could_not_start();
   CurlHeaders headers;
   headers.add("Accept: application/json");
   for (const auto& [name, value] : request.headers) headers.add(name + ": " + value);
 
   char error[CURL_ERROR_SIZE] = {0};
   CURL* handle = curl.get();
-  curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  set_transfer_options(handle, request.url, headers, request.connect_timeout, request.timeout,
+                       collect, &exchange, exchange.guard, error);
   curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(request.connect_timeout.count()));
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-  curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
-  guard_addresses(handle, exchange.guard);
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
 
   const CURLcode code = curl_easy_perform(handle);
   HttpGetResult result =

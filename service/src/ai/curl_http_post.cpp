@@ -86,12 +86,7 @@ int watch_pace(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 HttpPostResult http_post(const HttpPostRequest& request) {
   Exchange exchange(request);
   const CurlHandle curl = new_curl_handle();
-  if (!curl) {
-    HttpPostResult result;
-    result.transport = HttpPostResult::Transport::failed;
-    result.transport_detail = "libcurl could not start";
-    return result;
-  }
+  if (!curl) return curl_could_not_start();
   CurlHeaders headers;
   headers.add("Content-Type: application/json");
   headers.add("Accept: " + request.accept);
@@ -101,26 +96,15 @@ HttpPostResult http_post(const HttpPostRequest& request) {
   char error[CURL_ERROR_SIZE] = {0};
   CURL* handle = curl.get();
   exchange.handle = handle;
-  curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  set_transfer_options(handle, request.url, headers, request.connect_timeout, request.timeout,
+                       collect, &exchange, exchange.guard, error);
   curl_easy_setopt(handle, CURLOPT_POST, 1L);
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
   curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
                    static_cast<curl_off_t>(request.body.size()));
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(request.connect_timeout.count()));
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-  curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, watch_pace);
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
-  guard_addresses(handle, exchange.guard);
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
 
   const CURLcode code = curl_easy_perform(handle);
   if (code != CURLE_OK && exchange.reader_stopped) {

@@ -60,9 +60,30 @@ void CurlHeaders::add(const std::string& line) {
   }
 }
 
-void guard_addresses(CURL* handle, AddressGuard& guard) {
+HttpPostResult curl_could_not_start() {
+  HttpPostResult result;
+  result.transport = HttpPostResult::Transport::failed;
+  result.transport_detail = "libcurl could not start";
+  return result;
+}
+
+void set_transfer_options(CURL* handle, const std::string& url, const CurlHeaders& headers,
+                          std::chrono::milliseconds connect_timeout,
+                          std::chrono::milliseconds timeout, curl_write_callback write,
+                          void* target, AddressGuard& guard, char* error) {
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout.count()));
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+  curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, target);
   curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_socket);
   curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &guard);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
 }
 
 HttpPostResult transfer_result(CURL* handle, CURLcode code, const char* error,

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,8 +43,17 @@ struct AddressGuard {
   std::optional<std::pair<std::string, NetworkKind>> refused;  // the first refused address
 };
 
-// Installs the guard on the handle; the guard must outlive the transfer.
-void guard_addresses(CURL* handle, AddressGuard& guard);
+// The result when libcurl cannot start a transfer at all.
+HttpPostResult curl_could_not_start();
+
+// What every transfer to a vendor sets on its handle: http and https only, no redirects, no
+// signals (transfers run on worker threads), the header list, the time limits, any encoding
+// libcurl can decode, `write` fed with `target`, the address guard and the error buffer. The
+// guard, headers and buffer must outlive the transfer.
+void set_transfer_options(CURL* handle, const std::string& url, const CurlHeaders& headers,
+                          std::chrono::milliseconds connect_timeout,
+                          std::chrono::milliseconds timeout, curl_write_callback write,
+                          void* target, AddressGuard& guard, char* error);
 
 // What curl_easy_perform's `code` means for the caller: the status and `body` of a reply that
 // arrived, or how the transfer failed (time-out, unreachable, another failure, told in `error`,
