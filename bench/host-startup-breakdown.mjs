@@ -145,7 +145,8 @@ try {
   }
   // Libraries only the program maps, and the difference per process and group.
   console.log('\n== difference by process and group (tessaro minus baseline, MB)');
-  const byRole = (result) => new Map(result.processes.filter((p) => p.groups).map((p) => [p.role, p]));
+  const byRole = (result) =>
+    new Map(result.processes.filter((p) => p.groups).map((p) => [p.role, p]));
   const ours = byRole(results.tessaro);
   const bare = byRole(results.baseline);
   for (const [roleName, p] of ours) {
@@ -157,7 +158,8 @@ try {
       .sort((x, y) => y[1] - x[1]);
     const whole = total(p.groups) - (b ? total(b.groups) : 0);
     console.log(`  ${roleName.padEnd(16)} ${mb(whole)}`);
-    for (const [k, d, only] of diffs) console.log(`      ${mb(d)}  ${k}${only ? '  (program only)' : ''}`);
+    for (const [k, d, only] of diffs)
+      console.log(`      ${mb(d)}  ${k}${only ? '  (program only)' : ''}`);
   }
 } finally {
   rmSync(home, { recursive: true, force: true });

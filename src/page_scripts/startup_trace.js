@@ -22,9 +22,9 @@
   };
   const report = () =>
     requestAnimationFrame(() =>
-      window.__TESSARO__.invoke('trace.rendered', { timeline: timeline() }).catch((error) =>
-        console.error(error),
-      ),
+      window.__TESSARO__
+        .invoke('trace.rendered', { timeline: timeline() })
+        .catch((error) => console.error(error)),
     );
   const watch = () => {
     const root = document.getElementById('root');
