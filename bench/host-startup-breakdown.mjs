@@ -4,30 +4,14 @@
 // fonts, shared memory), with the libraries only the program maps listed apart; and the
 // start-up lines each program traced on standard error (TESSARO_TRACE_STARTUP).
 //   node bench/host-startup-breakdown.mjs <tessaro binary> <baseline binary>
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
+import { descendants, runUntilIdle } from './support/startedProgram.mjs';
 
 const [tessaro, baseline] = process.argv.slice(2);
 const idleMs = Number(process.env.BENCH_IDLE_MS ?? 3000);
 const shown = Number(process.env.BENCH_TOP ?? 12);
-
-function descendants(root) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {}
-  }
-  const all = [root];
-  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) ?? []));
-  return all;
-}
 
 function role(pid, root) {
   if (pid === root) return 'program';
@@ -85,40 +69,11 @@ function breakdown(pid) {
   return { groups, threads, stackLike };
 }
 
-function run(binary, home) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(binary, [], {
-      env: {
-        ...process.env,
-        XDG_DATA_HOME: join(home, 'data'),
-        XDG_CACHE_HOME: join(home, 'cache'),
-        TESSARO_TRACE_STARTUP: '1',
-        NO_AT_BRIDGE: '1',
-      },
-      stdio: ['ignore', 'ignore', 'pipe'],
-    });
-    let text = '';
-    const timer = setTimeout(() => {
-      child.kill('SIGKILL');
-      reject(new Error(`${binary} did not report rendering within 60 s`));
-    }, 60_000);
-    child.stderr.on('data', (chunk) => {
-      text += chunk;
-      if (!/rendered ([\d.]+) ms after start/.test(text)) return;
-      clearTimeout(timer);
-      child.stderr.removeAllListeners('data');
-      child.stderr.on('data', (more) => (text += more));
-      setTimeout(() => {
-        const processes = descendants(child.pid).map((pid) => ({
-          pid,
-          role: role(pid, child.pid),
-          ...breakdown(pid),
-        }));
-        child.once('exit', () => resolve({ processes, trace: text }));
-        child.kill('SIGTERM');
-      }, idleMs);
-    });
-  });
+async function run(binary, home) {
+  const { trace, measured } = await runUntilIdle(binary, home, idleMs, (root) =>
+    descendants(root).map((pid) => ({ pid, role: role(pid, root), ...breakdown(pid) })),
+  );
+  return { processes: measured, trace };
 }
 
 const mb = (kb) => (kb / 1024).toFixed(1).padStart(7);

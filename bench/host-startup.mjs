@@ -3,31 +3,15 @@
 // the PSS of the program and every process it started (web and network processes), taken
 // after the page has been idle for a while.
 //   node bench/host-startup.mjs <tessaro binary> <baseline binary> [runs]
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { descendants, runUntilIdle } from './support/startedProgram.mjs';
 
 const [tessaro, baseline, runsArg] = process.argv.slice(2);
 const runs = Number(runsArg ?? 5);
 // Idle time before memory is read; a busy machine needs longer for the page to settle.
 const idleMs = Number(process.env.BENCH_IDLE_MS ?? 3000);
-
-function descendants(root) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {}
-  }
-  const all = [root];
-  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) ?? []));
-  return all;
-}
 
 function pssMb(root) {
   let kb = 0;
@@ -40,39 +24,10 @@ function pssMb(root) {
   return kb / 1024;
 }
 
-function runOnce(binary, dataHome) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(binary, [], {
-      env: {
-        ...process.env,
-        XDG_DATA_HOME: join(dataHome, 'data'),
-        XDG_CACHE_HOME: join(dataHome, 'cache'),
-        TESSARO_TRACE_STARTUP: '1',
-        NO_AT_BRIDGE: '1',
-      },
-      stdio: ['ignore', 'ignore', 'pipe'],
-    });
-    let text = '';
-    const timer = setTimeout(() => {
-      child.kill('SIGKILL');
-      reject(new Error(`${binary} did not report rendering within 60 s`));
-    }, 60_000);
-    child.stderr.on('data', (chunk) => {
-      text += chunk;
-      const match = text.match(/rendered ([\d.]+) ms after start/);
-      if (!match) return;
-      child.stderr.removeAllListeners('data');
-      child.stderr.resume();
-      clearTimeout(timer);
-      const startMs = Number(match[1]);
-      setTimeout(() => {
-        const memory = pssMb(child.pid);
-        child.once('exit', () => resolve({ startMs, memory }));
-        child.kill('SIGTERM');
-      }, idleMs);
-    });
-  });
-}
+const runOnce = async (binary, dataHome) => {
+  const { startMs, measured } = await runUntilIdle(binary, dataHome, idleMs, pssMb);
+  return { startMs, memory: measured };
+};
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);

@@ -3,6 +3,7 @@ import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Host, binary, waitForInterface } from './host';
+import { windowIconSizes } from './support/windowIcon';
 import { childProcesses, hasEnded, waitFor, type Session } from './webdriver';
 
 describe('desktop program', () => {
@@ -26,6 +27,14 @@ describe('desktop program', () => {
     expect(url.host).toBe('app');
     const secure = await session.execute<boolean>('return window.isSecureContext;');
     expect(secure).toBe(true);
+  });
+
+  // The icon is scaled off the main thread after start; the window manager must still get it,
+  // in the sizes task bars and switchers pick from.
+  it('gives the window manager its icon in the usual small sizes, without the 512 px source', async () => {
+    let sizes: string[] = [];
+    await waitFor('the window icon', async () => (sizes = await windowIconSizes()).length > 0);
+    expect(sizes).toEqual(['16x16', '24x24', '32x32', '48x48', '64x64', '128x128']);
   });
 
   it('answers a reload at /login and at unknown paths with the HTML document', async () => {
