@@ -58,11 +58,12 @@ TEST_P(ConversationStoreEngines, KeepsEveryFieldAndAppendsInOrder) {
   EXPECT_EQ(kept.idx, 0);
   EXPECT_EQ(kept.role, "user");
   EXPECT_EQ(kept.html, "<p>你好</p>");
-  EXPECT_EQ(kept.content, "\"你好\"");
+  // Opened to be shown: the context content stays in the database (it names no notes).
+  EXPECT_EQ(kept.content, "");
   EXPECT_EQ(kept.reasoning, "思考");
   EXPECT_TRUE(kept.collapsed);
   EXPECT_EQ(kept.created_at, 100);
-  EXPECT_EQ(opened->messages[3].content, "\"四\"");
+  EXPECT_EQ(opened->messages[3].content, "");
 
   // The newest N, still oldest first; more than there are gives all of them.
   const auto newest = store().messages(user, id, 2);
@@ -72,7 +73,10 @@ TEST_P(ConversationStoreEngines, KeepsEveryFieldAndAppendsInOrder) {
   EXPECT_EQ((*newest)[1].idx, 3);
   EXPECT_EQ(store().messages(user, id, 0)->size(), 0u);
   EXPECT_EQ(store().messages(user, id, 10)->size(), 4u);
-  EXPECT_EQ(store().messages(user, id)->size(), 4u);
+  const auto all = store().messages(user, id);
+  ASSERT_EQ(all->size(), 4u);
+  EXPECT_EQ((*all)[0].content, "\"你好\"");
+  EXPECT_EQ((*all)[3].content, "\"四\"");
 }
 
 TEST_P(ConversationStoreEngines, ListsByActivityAndFavouritesByWhenTheyWereMarked) {
