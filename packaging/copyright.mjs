@@ -18,16 +18,49 @@ const lock = JSON.parse(readFileSync(join(repo, 'package-lock.json'), 'utf8'));
 const maintainer = 'Tessaro maintainers <maintainers@users.noreply.c-seed-c1ea8c81.example>';
 
 // The drawing component ships these fonts without their licenses; the interface serves them.
+// Holders are those written in each font's own name table; where a font names no license
+// there, the license is its project's.
 const whiteboardFonts = [
-  ['Excalifont', '2023 Excalidraw', 'OFL-1.1'],
-  ['Virgil', '2020 Excalidraw', 'OFL-1.1'],
-  ['Nunito', '2014 The Nunito Project Authors', 'OFL-1.1'],
-  ['Lilita', '2011 Juan Montoreano', 'OFL-1.1'],
-  ['ComicShanns', '2018 Shannon Miwa', 'MIT'],
-  ['Cascadia', '2019 Microsoft Corporation', 'OFL-1.1'],
-  ['Liberation', '2012 Red Hat, Inc.', 'OFL-1.1'],
-  ['Assistant', '2010 The Assistant Project Authors', 'OFL-1.1'],
+  ['Excalifont', ['2024 Excalidraw'], 'OFL-1.1'],
+  [
+    'Virgil',
+    ['2020 Excalidraw', '2011 Your Own Font Foundry (as the font file itself states)'],
+    'OFL-1.1',
+  ],
+  ['Nunito', ['2014 The Nunito Project Authors'], 'OFL-1.1'],
+  ['Lilita', ['2011 Juan Montoreano'], 'OFL-1.1'],
+  [
+    'ComicShanns',
+    [
+      '2018 Shannon Miwa',
+      '2023 Jesus Gonzalez',
+      '2023 Rodrigo Batista de Moraes',
+      '2024 Fini Jastrow',
+      '2024 Kyle Beechly',
+    ],
+    'MIT',
+  ],
+  ['Cascadia', ['2020 Microsoft Corporation'], 'OFL-1.1'],
+  // Liberation Sans 1.05, from before the family moved to the OFL with its 2.0 release.
+  [
+    'Liberation',
+    ['2007 Red Hat, Inc.', '2007 Ascender Corporation (digitized data)'],
+    'GPL-2 with font exception',
+  ],
 ];
+
+// The families the interface ships (ui/notes/editor/whiteboard/assetPaths.ts) must each have
+// their paragraph here, or a font would be installed with no copyright statement.
+const shipped = readFileSync(join(repo, 'ui/notes/editor/whiteboard/assetPaths.ts'), 'utf8')
+  .match(/WHITEBOARD_FONT_FAMILIES = \[([^\]]*)\]/)?.[1]
+  .match(/'[^']+'/g)
+  ?.map((quoted) => quoted.slice(1, -1));
+const listed = whiteboardFonts.map(([family]) => family);
+if (!shipped || shipped.sort().join() !== [...listed].sort().join()) {
+  throw new Error(
+    `whiteboard fonts: shipped ${shipped?.join(', ')} but the copyright file lists ${listed.join(', ')}`,
+  );
+}
 
 // A few packages name their license only in their license file, or in words of their own.
 const licenseAliases = new Map([
@@ -111,10 +144,10 @@ const paragraphs = [
     'License: MIT',
     'Comment: The JSON library, compiled into both programs from its headers.',
   ].join('\n'),
-  ...whiteboardFonts.map(([family, holder, license]) =>
+  ...whiteboardFonts.map(([family, holders, license]) =>
     [
       `Files: node_modules/@excalidraw/excalidraw/dist/prod/fonts/${family}/*`,
-      `Copyright: ${holder}`,
+      field('Copyright', holders),
       `License: ${license}`,
     ].join('\n'),
   ),
