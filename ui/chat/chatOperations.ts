@@ -17,7 +17,6 @@ import {
   addFavorite,
   addMessage,
   deleteChatFromHistory,
-  fillOlderMessages,
   markChatAsRead,
   markChatAsUnread,
   removeFavorite,
@@ -39,6 +38,7 @@ import {
   type MessageRecord,
 } from './chatSlice';
 import { escapeHtml } from './escapeHtml';
+import { loadOlderMessages } from './olderMessagesRead';
 import { documentHitsOf, SEARCH_SCORE_THRESHOLD } from './sidebar/documentHits';
 import { DEFAULT_MODEL_NAME, DEFAULT_MODEL_TYPE } from './defaultModel';
 import { DRAFT_MEMBER, type Draft } from './lastTurn';
@@ -54,23 +54,6 @@ export { loadChatHistory, loadFavoriteChats } from './chatLists';
 
 /** Read first when a conversation is opened: enough to fill the view and the turn actions. */
 const FIRST_PAGE = 40;
-
-/** Reads the messages older than the first page and puts them in place of their stand-ins. */
-const loadOlderMessages = createAppAsyncThunk(
-  'chat/loadOlderMessages',
-  async (
-    { chat_id, before_idx }: { chat_id: ChatId; before_idx: number },
-    { dispatch, rejectWithValue },
-  ) => {
-    try {
-      const loaded = await loadMessages(chat_id, { before_idx });
-      dispatch(fillOlderMessages({ chat_id, records: loaded.records }));
-      return loaded.records.length;
-    } catch (error) {
-      return rejectWithValue(errorMessage(error) || '加载较早的消息失败');
-    }
-  },
-);
 
 /**
  * Opens a conversation from its end: its newest messages are shown at once, with sized space

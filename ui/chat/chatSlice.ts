@@ -65,6 +65,18 @@ export function unloadedCount(messages: readonly MessageRecord[]): number {
   return count;
 }
 
+/**
+ * The read of the open conversation's older messages, from its start until they are in place.
+ * `quiet` is the read on opening, which shows nothing; `asked` a read again at the user's
+ * request, shown as loading; `failed` is shown with a way to read them again.
+ */
+interface OlderRead {
+  chat_id: ChatId;
+  /** Names one read: the outcome of a read that another has replaced is ignored. */
+  read: string;
+  status: 'quiet' | 'asked' | 'failed';
+}
+
 /** The record of an answer as its envelope gives it. */
 export function answerRecord(reply: ChatReply): MessageRecord {
   return {
@@ -105,6 +117,7 @@ export interface ChatState {
   documentHits: DocumentHit[];
   unreadMessages: Record<string, boolean>;
   highlightedMessageIds: Record<string, (string | number)[]>;
+  olderRead: OlderRead | null;
 }
 
 export const initialChatState: ChatState = {
@@ -123,6 +136,7 @@ export const initialChatState: ChatState = {
   documentHits: [],
   unreadMessages: {},
   highlightedMessageIds: {},
+  olderRead: null,
 };
 
 function bothLists(state: ChatState, chatId: ChatId): ChatSummary[] {
@@ -145,6 +159,18 @@ const chatSlice = createSlice({
       if (state.activeChatId !== chat_id) return;
       if (unloadedCount(state.messages) !== records.length) return;
       state.messages.splice(0, records.length, ...records);
+      state.olderRead = null;
+    },
+    olderReadStarted(
+      state,
+      action: PayloadAction<{ chat_id: ChatId; read: string; asked: boolean }>,
+    ) {
+      const { chat_id, read, asked } = action.payload;
+      state.olderRead = { chat_id, read, status: asked ? 'asked' : 'quiet' };
+    },
+    /** Marks the read failed, when it is still the latest one. */
+    olderReadFailed(state, action: PayloadAction<{ read: string }>) {
+      if (state.olderRead?.read === action.payload.read) state.olderRead.status = 'failed';
     },
     addMessage(state, action: PayloadAction<MessageRecord>) {
       state.messages.push(action.payload);
@@ -281,6 +307,8 @@ const chatSlice = createSlice({
 export const {
   setMessages,
   fillOlderMessages,
+  olderReadStarted,
+  olderReadFailed,
   addMessage,
   addAssistantMessage,
   updateStreamingAnswer,

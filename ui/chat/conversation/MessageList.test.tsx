@@ -418,6 +418,42 @@ describe('a long conversation', () => {
     expect(area().scrollTop).toBe(201 * 120 - 600);
   });
 
+  it('shows the failed read at the bottom edge of the older space and reads them again from there', async () => {
+    fakeLayout();
+    const again = deferred<unknown>();
+    service = fakeWrapperService(() => again.promise);
+    const all = many(200).map((message, i) => ({ ...message, message_idx: i }));
+    const { store } = renderWithProviders(<MessageList />, {
+      preloadedState: chatPreload({
+        activeChatId: 1,
+        messages: [...unloadedRecords(160), ...all.slice(160)],
+        olderRead: { chat_id: 1, read: 'r1', status: 'failed' },
+      }),
+    });
+    const failed = screen.getByRole('alert');
+    expect(failed).toHaveTextContent('较早的消息加载失败');
+    // Its row ends where the first message read on opening begins.
+    const row = failed.parentElement!;
+    let bottom = parseFloat(row.style.height);
+    for (let before = row.previousElementSibling; before; before = before.previousElementSibling)
+      bottom += parseFloat((before as HTMLElement).style.height);
+    expect(bottom).toBe(160 * 120);
+    act(() => scrollTo(150 * 120));
+
+    await userEvent.setup().click(screen.getByRole('button', { name: '重新加载' }));
+    expect(service.calls.map((c) => c.body)).toEqual([{ chat_id: 1, before_idx: 160 }]);
+    expect(screen.getByRole('status')).toHaveTextContent('正在加载较早的消息');
+    expect(screen.queryByRole('alert')).toBeNull();
+    await act(async () => {
+      again.resolve({ Status: 200, Result: all.slice(0, 160), message_count: 200 });
+      await again.promise;
+    });
+    await waitFor(() => expect(drawnIds()).toContain('m150'));
+    expect(screen.queryByTestId('older-messages-notice')).toBeNull();
+    expect(area().scrollTop).toBe(150 * 120);
+    expect(store.getState().chat.messages).toEqual(all);
+  });
+
   it('opens at a search hit among the older messages once they are read, and only once', () => {
     const { revealed } = fakeLayout();
     const all = many(200);

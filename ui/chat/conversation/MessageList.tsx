@@ -14,13 +14,16 @@ import { toggleCollapseMessage } from '../chatOperations';
 import {
   STREAMING_MEMBER,
   UNLOADED_MEMBER,
+  unloadedCount,
   updateCollapseState,
   type MessageRecord,
 } from '../chatSlice';
+import { retryOlderMessages } from '../olderMessagesRead';
 import { lastTurn, questionDraft, type Draft } from '../lastTurn';
 import { keywordWords, messagesMatching } from './findInMessages';
 import MessageRow from './MessageRow';
-import { olderFilledIn } from './olderMessages';
+import OlderMessagesNotice from './OlderMessagesNotice';
+import { olderFilledIn, olderNotice } from './olderMessages';
 import { nearestRow } from './rowWindow';
 import { scrollTarget } from './scrollTarget';
 import { AnswerActions, QuestionActions } from './TurnActions';
@@ -86,6 +89,7 @@ export default function MessageList({ turn }: { turn?: TurnHandlers } = {}) {
       : (s.chat.highlightedMessageIds[String(s.chat.activeChatId)] ?? NO_HITS),
   );
   const keyword = useAppSelector((s) => s.search.keyword);
+  const notice = useAppSelector((s) => olderNotice(s.chat));
   const [expandedReasoning, setExpandedReasoning] = useState<Record<string, boolean>>({});
   const [focusedKey, setFocusedKey] = useState<string | null>(null);
   const area = useRef<HTMLDivElement>(null);
@@ -93,9 +97,11 @@ export default function MessageList({ turn }: { turn?: TurnHandlers } = {}) {
   const selected = useSelectedRows(list);
   const last = useMemo(() => lastTurn(messages), [messages]);
   const keys = useMemo(() => messages.map(rowKey), [messages]);
+  // The last stand-in carries the row about the older messages' read, drawn wherever it is.
+  const noticeRow = notice === null ? -1 : unloadedCount(messages) - 1;
 
   const pinned = useMemo(() => {
-    const rows = [messages.length - 1];
+    const rows = [messages.length - 1, noticeRow];
     messages.forEach((message, index) => {
       if (STREAMING_MEMBER in message) rows.push(index);
     });
@@ -107,7 +113,7 @@ export default function MessageList({ turn }: { turn?: TurnHandlers } = {}) {
       if (from >= 0) for (let i = from; i <= to; i++) rows.push(i);
     }
     return rows;
-  }, [messages, keys, focusedKey, selected]);
+  }, [messages, keys, focusedKey, selected, noticeRow]);
 
   const { runs, offsets, measure, follow, reveal, visibleRows } = useRowWindow(
     area,
@@ -205,6 +211,21 @@ export default function MessageList({ turn }: { turn?: TurnHandlers } = {}) {
     if (UNLOADED_MEMBER in message) {
       // Space for an older message still being read, at the height assumed for it.
       const height = offsets[index + 1] - offsets[index];
+      if (notice !== null && index === noticeRow) {
+        return (
+          <div
+            key={keys[index]}
+            data-unloaded="true"
+            className="flex items-end justify-center"
+            style={{ height }}
+          >
+            <OlderMessagesNotice
+              notice={notice}
+              onRetry={() => void dispatch(retryOlderMessages())}
+            />
+          </div>
+        );
+      }
       return <div key={keys[index]} data-unloaded="true" aria-hidden="true" style={{ height }} />;
     }
     const isAnswer = message.role !== 'user';

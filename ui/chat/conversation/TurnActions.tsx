@@ -6,7 +6,8 @@ import SaveToNoteButton from '../../notes/markdown/SaveToNoteButton';
 import { answerPlainText } from './answerText';
 import { COPIED_LABEL, COPIED_LABEL_MS } from './codeBlocks';
 
-const ACTION =
+/** The small text button of the actions under a message. */
+export const TURN_ACTION_BUTTON =
   'rounded px-2 py-0.5 text-xs text-gray-500 hover:bg-gray-100 hover:text-gray-800 disabled:cursor-not-allowed disabled:opacity-40';
 
 /** Copies the whole answer as text; shows "已复制" for a moment when the clipboard took it. */
@@ -28,7 +29,7 @@ function CopyAnswerButton({ message }: { message: MessageRecord }) {
     );
   };
   return (
-    <button type="button" className={ACTION} title="复制整个回答" onClick={copy}>
+    <button type="button" className={TURN_ACTION_BUTTON} title="复制整个回答" onClick={copy}>
       {copied ? COPIED_LABEL : '复制回答'}
     </button>
   );
@@ -48,11 +49,11 @@ export function AnswerActions({
   return (
     <div className="answer-actions mb-1 ml-3 flex gap-1" data-testid="answer-actions">
       <CopyAnswerButton message={message} />
-      <SaveToNoteButton answerHtml={message.message_html ?? ''} className={ACTION} />
+      <SaveToNoteButton answerHtml={message.message_html ?? ''} className={TURN_ACTION_BUTTON} />
       {onRegenerate && (
         <button
           type="button"
-          className={ACTION}
+          className={TURN_ACTION_BUTTON}
           title="把上一个问题再发送一次，得到新的回答"
           disabled={busy}
           onClick={onRegenerate}
@@ -70,7 +71,7 @@ export function QuestionActions({ onEdit }: { onEdit: () => void }) {
     <div className="question-actions mb-1 flex justify-end" data-testid="question-actions">
       <button
         type="button"
-        className={ACTION}
+        className={TURN_ACTION_BUTTON}
         title="把问题放回输入框，修改后重新发送"
         onClick={onEdit}
       >

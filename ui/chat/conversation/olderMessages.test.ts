@@ -1,12 +1,17 @@
 import { describe, expect, it } from 'vitest';
+import type { UnknownAction } from '@reduxjs/toolkit';
 import reducer, {
   fillOlderMessages,
   initialChatState,
+  olderReadFailed,
+  olderReadStarted,
+  setActiveChatId,
+  setMessages,
   unloadedCount,
   unloadedRecords,
   type MessageRecord,
 } from '../chatSlice';
-import { olderFilledIn } from './olderMessages';
+import { olderFilledIn, olderNotice } from './olderMessages';
 
 const record = (id: number): MessageRecord => ({
   role: 'user',
@@ -42,5 +47,46 @@ describe('older messages read in place of their space', () => {
         open.messages,
       );
     }
+  });
+});
+
+describe('the row about the older messages', () => {
+  const [a, b, c] = [record(1), record(2), record(3)];
+  const opened = { ...initialChatState, activeChatId: 5, messages: [...unloadedRecords(2), c] };
+  const quiet = (read: string) => olderReadStarted({ chat_id: 5, read, asked: false });
+  const asked = (read: string) => olderReadStarted({ chat_id: 5, read, asked: true });
+  const failed = (read: string) => olderReadFailed({ read });
+  const filled = fillOlderMessages({ chat_id: 5, records: [a, b] });
+
+  it.each<[string, UnknownAction[], 'failed' | 'loading' | null, boolean]>([
+    ['the read on opening shows nothing', [quiet('r1')], null, false],
+    ['its failure shows the row', [quiet('r1'), failed('r1')], 'failed', false],
+    ['read again: loading', [quiet('r1'), failed('r1'), asked('r2')], 'loading', false],
+    ['read again: filled', [quiet('r1'), failed('r1'), asked('r2'), filled], null, true],
+    [
+      'read again, failing again',
+      [quiet('r1'), failed('r1'), asked('r2'), failed('r2')],
+      'failed',
+      false,
+    ],
+    ['a replaced read failing late', [quiet('r1'), asked('r2'), failed('r1')], 'loading', false],
+    ['filled before its failure is known', [quiet('r1'), filled, failed('r1')], null, true],
+    ['switched away', [quiet('r1'), failed('r1'), setActiveChatId(6)], null, false],
+    [
+      'switched away and back: read anew',
+      [quiet('r1'), failed('r1'), setActiveChatId(6), setActiveChatId(5), quiet('r2')],
+      null,
+      false,
+    ],
+    [
+      'the open conversation has nothing older',
+      [quiet('r1'), failed('r1'), setMessages([c])],
+      null,
+      true,
+    ],
+  ])('%s', (_, actions, notice, nothingWaiting) => {
+    const state = actions.reduce(reducer, opened);
+    expect(olderNotice(state)).toBe(notice);
+    expect(unloadedCount(state.messages) === 0).toBe(nothingWaiting);
   });
 });
