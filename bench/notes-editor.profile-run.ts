@@ -1,9 +1,13 @@
+import { writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import type { CDPSession, Page } from 'playwright-core';
 import { it } from 'vitest';
 import { launchBrowser } from '../tests/e2e/support/browser';
 import { chatUser, openSignedIn, type ChatUser } from '../tests/e2e/support/chatSetup';
 import { startService } from '../tests/e2e/support/service';
 import { largeDocument } from './notes-document';
+import { summariseTrace, type TraceEvent } from './notes-editor.trace-summary';
 
 // Where the notes editor's time goes with the benchmark's large document: a CPU profile of
 // opening it and one of typing in it, each summed by function, and the profile of each slow key.
@@ -88,6 +92,34 @@ async function profiled<T>(cdp: CDPSession, page: Page, work: () => Promise<T>) 
   };
 }
 
+const TRACE_CATEGORIES = [
+  'toplevel',
+  'devtools.timeline',
+  'disabled-by-default-devtools.timeline',
+  'v8',
+  'blink',
+  'cc',
+  '__metadata',
+].join(',');
+
+/** Runs `work` under a Chromium trace; the events and the page's clock turned into the trace's. */
+async function traced<T>(cdp: CDPSession, page: Page, work: () => Promise<T>) {
+  const events: TraceEvent[] = [];
+  cdp.on('Tracing.dataCollected', ({ value }) => events.push(...(value as TraceEvent[])));
+  const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.start', { categories: TRACE_CATEGORIES, transferMode: 'ReportEvents' });
+  const pageStart = await page.evaluate(() => performance.now());
+  const wallStart = Date.now();
+  const result = await work();
+  const wallEnd = Date.now();
+  await cdp.send('Tracing.end');
+  await complete;
+  // The trace's clock: the first and last events of the page's main thread bound the work.
+  const stamps = events.filter((e) => e.ph === 'X').map((e) => e.ts);
+  const last = Math.max(...stamps);
+  return { result, events, from: last - (wallEnd - wallStart) * 1000, to: last, pageStart };
+}
+
 /** From the click on the document's line: its load's reply, the editor's first and full show. */
 function open(page: Page, name: string, blocks: number) {
   return page.evaluate(
@@ -113,6 +145,8 @@ function open(page: Page, name: string, blocks: number) {
       });
       await new Promise((resolve) => requestAnimationFrame(resolve));
       marks.editable = performance.now() - start;
+      // The editor's own script, fetched when the section shows: its arrival, from the click.
+      (window as unknown as { __openStart: number }).__openStart = start;
       return marks;
     },
     { selector: line(name), editor, blocks },
@@ -162,8 +196,40 @@ it('notes editor profile', async () => {
     const cdp = await page.context().newCDPSession(page);
 
     const opening = await profiled(cdp, page, () => open(page, '大文档', BLOCKS));
+    // What the page fetched around the open (scripts the editor waits for, the document).
+    const fetched = await page.evaluate(() => {
+      const start = (window as unknown as { __openStart: number }).__openStart;
+      return (performance.getEntriesByType('resource') as PerformanceResourceTiming[])
+        .filter((e) => e.responseEnd > start - 5000 && !e.name.startsWith('data:'))
+        .map(
+          (e) =>
+            `${(e.startTime - start).toFixed(0)}..${(e.responseEnd - start).toFixed(0)} ms ${e.name.split('/').pop()}`,
+        );
+    });
+    console.log(`FETCHED around the open:\n  ${fetched.join('\n  ')}`);
     const marks = Object.entries(opening.result).map(([k, ms]) => `${k} ${ms.toFixed(0)} ms`);
-    console.log(`OPEN: ${marks.join(', ')}\n${summarise(opening.profile)}`);
+    const profileFile = join(tmpdir(), `notes-editor-open-${process.pid}.cpuprofile`);
+    writeFileSync(profileFile, JSON.stringify(opening.profile));
+    console.log(
+      `OPEN: ${marks.join(', ')} (profile: ${profileFile})\n${summarise(opening.profile)}`,
+    );
+
+    // The same open again under a trace: where the main thread's time goes beside script (style,
+    // layout, paint, garbage collection) and what the other threads of the page do meanwhile.
+    await page.reload();
+    await page.click('[title="笔记"]');
+    await page.locator(line('大文档')).waitFor();
+    const tracing = await page.context().newCDPSession(page);
+    const trace = await traced(tracing, page, () => open(page, '大文档', BLOCKS));
+    console.log(
+      `OPEN TRACED: ${Object.entries(trace.result)
+        .map(([k, ms]) => `${k} ${ms.toFixed(0)} ms`)
+        .join(', ')}`,
+    );
+    const traceFile = join(tmpdir(), `notes-editor-open-${process.pid}.trace.json`);
+    writeFileSync(traceFile, JSON.stringify({ traceEvents: trace.events }));
+    console.log(`trace: ${traceFile}`);
+    console.log(summariseTrace(trace.events, trace.from, trace.to));
 
     await page.locator(`${editor} [data-slate-node="element"]`).first().click();
     await page.keyboard.press('End');
