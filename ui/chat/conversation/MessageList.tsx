@@ -152,7 +152,8 @@ export default function MessageList({ turn }: { turn?: TurnHandlers } = {}) {
     if (placed.current === messages) return;
     placed.current = messages;
     if (filled) {
-      follow();
+      // The rows around the view were stand-ins a moment ago: the anchor taken before stays.
+      follow(true);
       return;
     }
     const rows = box.querySelectorAll<HTMLElement>('.message-row');

@@ -33,10 +33,15 @@ interface Band {
   keys: readonly string[] | null;
 }
 
-/** The visible row that stays in place, by key, and its top edge below the area's top edge. */
+/**
+ * The visible row that stays in place, by key, and its top edge below the area's top edge.
+ * A `kept` one stays the anchor until the reader scrolls, even when others come into view
+ * above it: the rows around it were put in while the reader looked at it.
+ */
 interface Anchor {
   key: string;
   top: number;
+  kept?: boolean;
 }
 
 export interface RowWindow {
@@ -46,8 +51,12 @@ export interface RowWindow {
   offsets: number[];
   /** Goes on every drawn row's element, which carries the row's key as `data-row-key`. */
   measure: (element: HTMLElement | null) => (() => void) | undefined;
-  /** Draws the band around the current scroll position; call after setting it. */
-  follow: () => void;
+  /**
+   * Draws the band around the current scroll position; call after setting it. With `holdPlace`
+   * (rows were replaced in place while the reader looks at others), the row last seen at the top
+   * of the view stays where it is, though it may not be drawn until the band is.
+   */
+  follow: (holdPlace?: boolean) => void;
   /** Draws row `index` and scrolls it to the middle of the visible part. */
   reveal: (index: number) => void;
   /** The rows that overlap the visible part, by the latest layout. */
@@ -80,6 +89,8 @@ export function useRowWindow(
   );
   const items = useRef(new Map<string, HTMLElement>());
   const anchor = useRef<Anchor | null>(null);
+  // Where the anchor last scrolled the area to; any other scroll position is the reader's.
+  const anchorScrolledTo = useRef<number | null>(null);
 
   const offsets = useMemo(() => {
     const known = keys.map((key) => heights.get(key));
@@ -110,7 +121,7 @@ export function useRowWindow(
 
   const recordAnchor = useCallback(() => {
     const box = area.current;
-    if (!box) return;
+    if (!box || anchor.current?.kept) return;
     const edge = box.getBoundingClientRect().top;
     let best: Anchor | null = null;
     for (const [key, element] of items.current) {
@@ -128,24 +139,35 @@ export function useRowWindow(
     const element = held && items.current.get(held.key);
     if (!box || !held || !element) return;
     const shift = element.getBoundingClientRect().top - box.getBoundingClientRect().top - held.top;
-    if (Math.abs(shift) >= 0.5) box.scrollTop += shift;
+    if (Math.abs(shift) >= 0.5) {
+      box.scrollTop += shift;
+      anchorScrolledTo.current = box.scrollTop;
+    }
     recordAnchor();
   }, [area, recordAnchor]);
 
-  const follow = useCallback(() => {
-    const box = area.current;
-    if (!box) return;
-    const { keys: now, offsets: at } = latest.current;
-    const viewHeight = box.clientHeight;
-    const top = box.scrollTop - listTop();
-    const rows = rowsBetween(
-      at,
-      top - overscan(viewHeight),
-      top + viewHeight + overscan(viewHeight),
-    );
-    setBand({ rows, viewHeight, keys: now });
-    recordAnchor();
-  }, [area, listTop, recordAnchor]);
+  const follow = useCallback(
+    (holdPlace = false) => {
+      const box = area.current;
+      if (!box) return;
+      const { keys: now, offsets: at } = latest.current;
+      const viewHeight = box.clientHeight;
+      const top = box.scrollTop - listTop();
+      const rows = rowsBetween(
+        at,
+        top - overscan(viewHeight),
+        top + viewHeight + overscan(viewHeight),
+      );
+      setBand({ rows, viewHeight, keys: now });
+      if (holdPlace) {
+        if (anchor.current) anchor.current = { ...anchor.current, kept: true };
+        return;
+      }
+      anchor.current = null;
+      recordAnchor();
+    },
+    [area, listTop, recordAnchor],
+  );
 
   const reveal = useCallback(
     (index: number) => setRevealing({ index, keys: latest.current.keys }),
@@ -222,7 +244,7 @@ export function useRowWindow(
       (start > 0 && top - SLACK < at[start]) ||
       (end < now.length && top + box.clientHeight + SLACK > at[end]) ||
       box.clientHeight !== drawn.viewHeight;
-    if (stale) follow();
+    if (stale) follow(anchor.current?.kept === true);
   }, [area, listTop, follow]);
 
   // Measured heights can leave the drawn rows shorter than the estimates they replaced.
@@ -235,6 +257,9 @@ export function useRowWindow(
     const box = area.current;
     if (!box) return;
     const scrolled = () => {
+      if (anchor.current?.kept && box.scrollTop !== anchorScrolledTo.current) {
+        anchor.current = { key: anchor.current.key, top: anchor.current.top };
+      }
       recordAnchor();
       keepCovered();
     };
