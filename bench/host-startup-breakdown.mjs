@@ -1,17 +1,21 @@
-// Where the desktop program's start-up memory goes, beside the bare WebKitGTK window: one run of
-// each, login page idle, then the PSS of every process (the program, its web process, its
-// network process) split by mapping (heap, anonymous memory, thread stacks, each shared library,
-// fonts, shared memory), with the libraries only the program maps listed apart; and the
-// start-up lines each program traced on standard error (TESSARO_TRACE_STARTUP).
+// Where the desktop program's start-up time and memory go, beside the bare WebKitGTK window.
+// Time: both programs run in turns several times (BENCH_TRACE_RUNS, 5) and trace their start-up
+// steps (TESSARO_TRACE_STARTUP); the median of each step is printed side by side with the
+// difference, the time each step took in both, and the CPU time each process had used when the
+// page painted (less disturbed by other load than the times). Memory: after the last run of
+// each, login page idle, the PSS of every process (the program, its web process, its network
+// process) split by mapping (heap, anonymous memory, thread stacks, each shared library, fonts,
+// shared memory), with the libraries only the program maps listed apart.
 //   node bench/host-startup-breakdown.mjs <tessaro binary> <baseline binary>
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
-import { descendants, runUntilIdle } from './support/startedProgram.mjs';
+import { cpuMs, descendants, runUntilIdle } from './support/startedProgram.mjs';
 
 const [tessaro, baseline] = process.argv.slice(2);
 const idleMs = Number(process.env.BENCH_IDLE_MS ?? 3000);
 const shown = Number(process.env.BENCH_TOP ?? 12);
+const traceRuns = Math.max(1, Number(process.env.BENCH_TRACE_RUNS ?? 5));
 
 function role(pid, root) {
   if (pid === root) return 'program';
@@ -69,11 +73,100 @@ function breakdown(pid) {
   return { groups, threads, stackLike };
 }
 
-async function run(binary, home) {
-  const { trace, measured } = await runUntilIdle(binary, home, idleMs, (root) =>
-    descendants(root).map((pid) => ({ pid, role: role(pid, root), ...breakdown(pid) })),
+// CPU time by process role when the page painted.
+function cpuByRole(root) {
+  const used = cpuMs(descendants(root));
+  const byRole = {};
+  for (const [pid, ms] of used) {
+    const name = role(pid, root);
+    byRole[name] = (byRole[name] ?? 0) + ms;
+  }
+  return byRole;
+}
+
+async function run(binary, home, withMemory) {
+  const { trace, measured, paint } = await runUntilIdle(
+    binary,
+    home,
+    withMemory ? idleMs : 200,
+    (root) =>
+      withMemory
+        ? descendants(root).map((pid) => ({ pid, role: role(pid, root), ...breakdown(pid) }))
+        : null,
+    cpuByRole,
   );
-  return { processes: measured, trace };
+  return { processes: measured, trace, cpu: paint };
+}
+
+// "<name>: <step> at <ms> ms since start" and "<name>: rendered <ms> ms after start" lines.
+function steps(trace) {
+  const found = new Map();
+  for (const match of trace.matchAll(/^\w+: (.+) at ([\d.]+) ms since start$/gm))
+    if (!found.has(match[1])) found.set(match[1], Number(match[2]));
+  const rendered = trace.match(/^\w+: rendered ([\d.]+) ms after start$/m);
+  if (rendered) found.set('rendered', Number(rendered[1]));
+  return found;
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+// Median of each step over the runs, in the order of the first run.
+function medianSteps(runs) {
+  const all = runs.map((r) => steps(r.trace));
+  const names = [...new Set(all.flatMap((m) => [...m.keys()]))];
+  const medians = new Map();
+  for (const name of names) {
+    const values = all.map((m) => m.get(name)).filter((v) => v !== undefined);
+    medians.set(name, median(values));
+  }
+  return new Map([...medians].sort((a, b) => a[1] - b[1]));
+}
+
+const ms = (value) => (value === undefined ? '' : value.toFixed(1)).padStart(9);
+const signed = (value) =>
+  (value === undefined ? '' : `${value >= 0 ? '+' : ''}${value.toFixed(1)}`).padStart(9);
+
+function printTimelines(ours, bare) {
+  console.log(
+    `\n== start-up steps, median of ${traceRuns} runs in turns (ms since exec; load ${loadavg()[0].toFixed(2)})`,
+  );
+  console.log(
+    `  ${'step'.padEnd(40)}  tessaro baseline     diff   | step took: tessaro baseline     diff`,
+  );
+  let previous = { ours: 0, bare: 0 };
+  for (const [name, at] of ours) {
+    const other = bare.get(name);
+    if (other === undefined) {
+      console.log(`  ${name.padEnd(40)}${ms(at)}`);
+      continue;
+    }
+    // Steps both programs trace: how long each took since the previous one they share.
+    const tookOurs = at - previous.ours;
+    const tookBare = other - previous.bare;
+    console.log(
+      `  ${name.padEnd(40)}${ms(at)}${ms(other)}${signed(at - other)}   |          ${ms(tookOurs)}${ms(tookBare)}${signed(tookOurs - tookBare)}`,
+    );
+    previous = { ours: at, bare: other };
+  }
+}
+
+function printCpu(results) {
+  console.log(
+    '\n== CPU time (user + system, ms) used by each process when the page painted, median',
+  );
+  const roles = ['program', 'web process', 'network process'];
+  console.log(`  ${''.padEnd(10)}${roles.map((r) => r.padStart(17)).join('')}${'all'.padStart(9)}`);
+  for (const [name, runs] of Object.entries(results)) {
+    const cells = roles.map((r) => median(runs.map((x) => x.cpu?.[r] ?? 0)));
+    const all = median(runs.map((x) => Object.values(x.cpu ?? {}).reduce((a, b) => a + b, 0)));
+    console.log(
+      `  ${name.padEnd(10)}${cells.map((c) => c.toFixed(0).padStart(17)).join('')}${all.toFixed(0).padStart(9)}`,
+    );
+  }
 }
 
 const mb = (kb) => (kb / 1024).toFixed(1).padStart(7);
@@ -81,16 +174,26 @@ const total = (groups) => [...groups.values()].reduce((a, b) => a + b, 0);
 
 const home = mkdtempSync(join(tmpdir(), 'tessaro-breakdown-'));
 try {
+  const programs = { tessaro, baseline };
+  const timed = { tessaro: [], baseline: [] };
+  // Warm-up: data folders and the file cache as in later runs.
+  for (const binary of Object.values(programs)) await run(binary, home, false);
+  for (let i = 0; i < traceRuns; i++)
+    for (const [name, binary] of Object.entries(programs))
+      timed[name].push(await run(binary, home, false));
   const results = {};
-  for (const [name, binary] of Object.entries({ tessaro, baseline })) {
-    await run(binary, home); // warm-up: data folders and the file cache as in later runs
-    results[name] = await run(binary, home);
-  }
+  for (const [name, binary] of Object.entries(programs))
+    results[name] = await run(binary, home, true);
+
+  for (const line of timed.tessaro.at(-1).trace.split('\n'))
+    if (/^\w+: view \d+x\d+/.test(line)) console.log(line);
+  for (const line of timed.baseline.at(-1).trace.split('\n'))
+    if (/^\w+: view \d+x\d+/.test(line)) console.log(line);
+  printTimelines(medianSteps(timed.tessaro), medianSteps(timed.baseline));
+  printCpu(timed);
+
   for (const [name, result] of Object.entries(results)) {
-    console.log(`\n== ${name}: start-up trace`);
-    for (const line of result.trace.split('\n'))
-      if (/ms (after|since) start/.test(line)) console.log(`  ${line}`);
-    console.log(`== ${name}: PSS by process (MB), after ${idleMs / 1000} s idle`);
+    console.log(`\n== ${name}: PSS by process (MB), after ${idleMs / 1000} s idle`);
     for (const p of result.processes) {
       if (!p.groups) continue;
       console.log(`  ${p.role.padEnd(16)} ${mb(total(p.groups))}   threads ${p.threads}`);

@@ -71,19 +71,8 @@ int main() {
   const AssetTable assets(generated::interface_assets());
   app::SchemeRouter::ApiHandler api;
 #if TESSARO_EMBED_SERVICE
-  make_folder(dirs.service);
-  auto service = std::make_unique<embedded::EmbeddedService>(engine, [folder = dirs.service, step] {
-    service::Config config;
-    config.data_dir = folder;
-    config.code_sender = std::make_shared<embedded::NotifyCodeSender>();
-    // A model server on this machine or the local network is normal for a desktop user, and the
-    // program has one user, who may use every vendor slot.
-    config.allow_private_vendors = true;
-    config.vendor_calls_per_user = config.vendor_calls;
-    auto opened = service::Service::open(std::move(config));
-    step("embedded service opened");
-    return opened;
-  });
+  // Set before run(): no request reaches the scheme until the main loop runs.
+  std::unique_ptr<embedded::EmbeddedService> service;
   api = [&service](std::shared_ptr<platform::SchemeRequest> request) {
     service->handle(std::move(request));
   };
@@ -105,8 +94,11 @@ int main() {
   app::HostOperations operations(engine, identity, "main");
   operations.use_save_dialog(platform::native_save_dialog(engine));
   if (trace) {
-    operations.trace_rendering([&rendered](const nlohmann::json& timeline) {
+    operations.trace_rendering([&rendered, &engine](const nlohmann::json& timeline) {
       const double now = app::ms_since_process_start();
+      // The benchmarks compare it with the bare web view's, which draws the same area.
+      const platform::Size view = engine.inner_size();
+      std::fprintf(stderr, "tessaro: view %dx%d\n", view.width, view.height);
       for (const app::TraceStep& page : app::page_steps(timeline, now))
         app::print_trace_step("page: " + page.name, page.ms);
       rendered = true;
@@ -128,7 +120,24 @@ int main() {
     engine.add_document_start_script(std::string(script));
   if (trace) engine.add_document_start_script(std::string(generated::startup_trace_js()));
 
+  // The load starts first, so the web process starts while the rest is set up.
   engine.navigate(app::start_url());
+  step("load started, window shown");
+#if TESSARO_EMBED_SERVICE
+  make_folder(dirs.service);
+  service = std::make_unique<embedded::EmbeddedService>(engine, [folder = dirs.service, step] {
+    service::Config config;
+    config.data_dir = folder;
+    config.code_sender = std::make_shared<embedded::NotifyCodeSender>();
+    // A model server on this machine or the local network is normal for a desktop user, and the
+    // program has one user, who may use every vendor slot.
+    config.allow_private_vendors = true;
+    config.vendor_calls_per_user = config.vendor_calls;
+    auto opened = service::Service::open(std::move(config));
+    step("embedded service opened");
+    return opened;
+  });
+#endif
   const int code = engine.run();
 
 #if TESSARO_EMBED_SERVICE

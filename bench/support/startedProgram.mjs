@@ -21,12 +21,27 @@ export function descendants(root) {
   return all;
 }
 
+/** CPU time (user and system, ms) each of `pids` has used so far, by pid. */
+export function cpuMs(pids) {
+  const tick = 1000 / 100; // USER_HZ
+  const used = new Map();
+  for (const pid of pids) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      used.set(pid, (Number(fields[11]) + Number(fields[12])) * tick);
+    } catch {}
+  }
+  return used;
+}
+
 /**
  * Runs `binary` with its data under `home` until it has painted and been idle `idleMs`, then
  * calls `measure(pid)` and ends it. Resolves with the paint time, everything it wrote on
- * standard error until then, and what `measure` returned.
+ * standard error until then, what `atPaint(pid)` returned the moment it reported painting (when
+ * given) and what `measure` returned.
  */
-export function runUntilIdle(binary, home, idleMs, measure) {
+export function runUntilIdle(binary, home, idleMs, measure, atPaint = () => undefined) {
   return new Promise((resolve, reject) => {
     const child = spawn(binary, [], {
       env: {
@@ -50,9 +65,10 @@ export function runUntilIdle(binary, home, idleMs, measure) {
       if (painted || !match) return;
       painted = true;
       clearTimeout(timer);
+      const paint = atPaint(child.pid);
       setTimeout(() => {
         const measured = measure(child.pid);
-        child.once('exit', () => resolve({ startMs: Number(match[1]), trace, measured }));
+        child.once('exit', () => resolve({ startMs: Number(match[1]), trace, measured, paint }));
         child.kill('SIGTERM');
       }, idleMs);
     });

@@ -109,6 +109,7 @@ class Engine {
   void set_close_request_handler(CloseRequestHandler handler) {
     set_close_request_handler_impl(std::move(handler));
   }
+  // A visible window appears at the first navigate(), once its page has started loading.
   void navigate(const std::string& url) { navigate_impl(url); }
   // Runs `script` in the page's world of the main frame, if it shows the own origin.
   void eval(const std::string& script) { eval_impl(script); }

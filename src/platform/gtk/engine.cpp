@@ -3,6 +3,7 @@
 #include "drag_drop.hpp"
 #include "scheme_handler.hpp"
 #include "script_bridge.hpp"
+#include "window_icon.hpp"
 
 namespace tessaro::platform {
 
@@ -22,10 +23,18 @@ GtkEngine::GtkEngine(const WindowConfig& window, const WebViewConfig& web_view) 
   gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
   track_presses();
   gtk_widget_show(GTK_WIDGET(m_view));
-  if (window.visible) {
+  // Shown at the first navigate(), once the page's load has started: see navigate_impl().
+  m_show = {true, window.visible, window.focused, window.icon_png};
+}
+
+void GtkEngine::show_window() {
+  if (!m_show.pending || !m_window) return;
+  m_show.pending = false;
+  if (m_show.visible) {
     gtk_widget_show(GTK_WIDGET(m_window));
-    if (window.focused) gtk_window_present(m_window);
+    if (m_show.focused) gtk_window_present(m_window);
   }
+  set_window_icon_async(m_window, m_show.icon_png);
 }
 
 GtkEngine::~GtkEngine() {

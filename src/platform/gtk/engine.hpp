@@ -65,7 +65,16 @@ class GtkEngine final : public Engine {
     guint32 time = 0;
   };
 
+  // How the window is shown once its page has started loading.
+  struct Show {
+    bool pending = false;
+    bool visible = false;
+    bool focused = false;
+    std::string_view icon_png;
+  };
+
   void create_window(const WindowConfig& config);
+  void show_window();
   void create_web_view(const WebViewConfig& config);
   void enable_automation(const WebViewConfig& config);
   void track_presses();
@@ -88,6 +97,7 @@ class GtkEngine final : public Engine {
   std::string m_origin;
   bool m_own_page = false;  // the main frame's committed document is of the own origin
   Press m_press;
+  Show m_show;
   bool m_running = false;
   bool m_destroyed = false;
   PageHandler m_page_handler;

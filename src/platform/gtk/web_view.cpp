@@ -91,6 +91,9 @@ void GtkEngine::set_page_handler_impl(PageHandler handler) {
 
 void GtkEngine::navigate_impl(const std::string& url) {
   if (m_view) webkit_web_view_load_uri(m_view, url.c_str());
+  // The load starts the web process; showing (realizing the window and the view, mapping them)
+  // and decoding the window icon then happen while that process starts, rather than before.
+  show_window();
 }
 
 void GtkEngine::eval_impl(const std::string& script) {

@@ -1,6 +1,5 @@
 #include "compat.hpp"
 #include "engine.hpp"
-#include "window_icon.hpp"
 
 namespace tessaro::platform::gtk {
 
@@ -20,7 +19,6 @@ void GtkEngine::create_window(const WindowConfig& config) {
       gtk_window_set_decorated(m_window, FALSE);
     }
   }
-  set_window_icon_async(m_window, config.icon_png);
   if (config.maximized) gtk_window_maximize(m_window);
   g_signal_connect(m_window, "delete-event", G_CALLBACK(&GtkEngine::on_delete), this);
   g_signal_connect(m_window, "destroy", G_CALLBACK(&GtkEngine::on_destroy), this);
