@@ -313,6 +313,29 @@ describe('a long conversation', () => {
     expect(area().dataset.messages).toBe('200');
   });
 
+  it('opening at the end draws nothing anew after the jump, so the browser lays it out once', () => {
+    fakeLayout();
+    // Whatever the document holds when the area is scrolled to the end is what gets painted.
+    const changes = new MutationObserver(() => {});
+    changes.observe(document.body, { childList: true, subtree: true, attributes: true });
+    const setter = vi.spyOn(Element.prototype, 'scrollTop', 'set');
+    const jump = setter.getMockImplementation()!;
+    let jumped = false;
+    setter.mockImplementation(function (this: Element, top: number) {
+      jump.call(this, top);
+      changes.takeRecords();
+      jumped = true;
+    });
+    renderWithProviders(<MessageList />, {
+      preloadedState: chatPreload({ activeChatId: 1, messages: many(200) }),
+    });
+    expect(jumped).toBe(true);
+    expect(changes.takeRecords()).toEqual([]);
+    changes.disconnect();
+    expect(area().scrollTop).toBe(200 * 120 - 600);
+    expect(drawnIds()[drawnIds().length - 1]).toBe('m199');
+  });
+
   it('draws the first messages when scrolled to the top, the last one still, and in order', () => {
     fakeLayout();
     renderWithProviders(<MessageList />, {

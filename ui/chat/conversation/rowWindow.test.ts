@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  coversView,
   DEFAULT_ROW_HEIGHT,
   drawnRuns,
   estimatedHeight,
@@ -37,6 +38,27 @@ describe('rows between two heights', () => {
 
   it('finds nothing in an empty list', () => {
     expect(rowsBetween([0], 0, 100)).toEqual({ start: 0, end: 0 });
+  });
+});
+
+describe('rows covering the view', () => {
+  // Ten rows of 100 px; the view from 450 to 650, with 100 px to spare on each side.
+  const offsets = Array.from({ length: 11 }, (_, i) => i * 100);
+  it.each([
+    ['wide enough on both sides', { start: 2, end: 9 }, true],
+    ['exactly the margin', { start: 3, end: 8 }, true],
+    ['short of the margin above', { start: 4, end: 9 }, false],
+    ['short of the margin below', { start: 2, end: 7 }, false],
+    ['from the first row', { start: 0, end: 8 }, true],
+    ['to the last row', { start: 3, end: 10 }, true],
+    ['rows elsewhere', { start: 0, end: 2 }, false],
+    ['no rows', { start: 0, end: 0 }, false],
+  ])('%s', (_, range, covered) => {
+    expect(coversView(offsets, range, 450, 650, 100)).toBe(covered);
+  });
+
+  it('an empty list is covered by nothing', () => {
+    expect(coversView([0], { start: 0, end: 0 }, 0, 600, 100)).toBe(true);
   });
 });
 

@@ -56,6 +56,23 @@ export function rowsBetween(offsets: readonly number[], top: number, bottom: num
 }
 
 /**
+ * Whether the rows of `range` reach at least `margin` beyond both edges of the view from `top`
+ * to `bottom`, or to the list's end on that side.
+ */
+export function coversView(
+  offsets: readonly number[],
+  range: RowRange,
+  top: number,
+  bottom: number,
+  margin: number,
+): boolean {
+  const count = offsets.length - 1;
+  const above = range.start <= 0 || offsets[range.start] <= top - margin;
+  const below = range.end >= count || offsets[range.end] >= bottom + margin;
+  return above && below;
+}
+
+/**
  * The rows to draw as ordered runs without gaps inside: `range` joined by the `pinned` rows
  * (those streaming, focused, selected or the last). Indexes outside the list are ignored.
  */

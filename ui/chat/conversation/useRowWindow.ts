@@ -7,7 +7,14 @@ import {
   useState,
   type RefObject,
 } from 'react';
-import { drawnRuns, estimatedHeight, rowOffsets, rowsBetween, type RowRange } from './rowWindow';
+import {
+  coversView,
+  drawnRuns,
+  estimatedHeight,
+  rowOffsets,
+  rowsBetween,
+  type RowRange,
+} from './rowWindow';
 
 // Draws only the rows of a scrolling area that are near its visible part. Every drawn row is
 // measured as it is laid out and whenever its size changes (code highlighted, math typeset,
@@ -107,9 +114,9 @@ export function useRowWindow(
   const extra = revealing && revealing.keys === keys ? [...pinned, revealing.index] : pinned;
   const runs = drawnRuns(keys.length, range, extra);
 
-  const latest = useRef({ keys, offsets, band });
+  const latest = useRef({ keys, offsets, band, range });
   useLayoutEffect(() => {
-    latest.current = { keys, offsets, band };
+    latest.current = { keys, offsets, band, range };
   });
 
   const listTop = useCallback(() => {
@@ -150,14 +157,16 @@ export function useRowWindow(
     (holdPlace = false) => {
       const box = area.current;
       if (!box) return;
-      const { keys: now, offsets: at } = latest.current;
+      const { keys: now, offsets: at, band: drawn, range: shown } = latest.current;
       const viewHeight = box.clientHeight;
       const top = box.scrollTop - listTop();
-      const rows = rowsBetween(
-        at,
-        top - overscan(viewHeight),
-        top + viewHeight + overscan(viewHeight),
-      );
+      // A new list is drawn from its end. Where that already reaches well beyond the view (a
+      // conversation opened at its end), it stays: drawing other rows now would cost the
+      // browser a second layout before the first paint.
+      const rows =
+        drawn.keys !== now && coversView(at, shown, top, top + viewHeight, SLACK)
+          ? shown
+          : rowsBetween(at, top - overscan(viewHeight), top + viewHeight + overscan(viewHeight));
       setBand({ rows, viewHeight, keys: now });
       if (holdPlace) {
         if (anchor.current) anchor.current = { ...anchor.current, kept: true };
@@ -238,11 +247,9 @@ export function useRowWindow(
     if (!box) return;
     const { band: drawn, keys: now, offsets: at } = latest.current;
     const top = box.scrollTop - listTop();
-    const { start, end } = drawn.rows;
     const stale =
       drawn.keys !== now ||
-      (start > 0 && top - SLACK < at[start]) ||
-      (end < now.length && top + box.clientHeight + SLACK > at[end]) ||
+      !coversView(at, drawn.rows, top, top + box.clientHeight, SLACK) ||
       box.clientHeight !== drawn.viewHeight;
     if (stale) follow(anchor.current?.kept === true);
   }, [area, listTop, follow]);
