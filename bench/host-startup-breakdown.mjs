@@ -20,7 +20,7 @@ const traceRuns = Math.max(1, Number(process.env.BENCH_TRACE_RUNS ?? 5));
 function role(pid, root) {
   if (pid === root) return 'program';
   const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-  if (/WebProcess/i.test(name)) return 'web process';
+  if (/WebProces/i.test(name)) return 'web process';
   if (/NetworkProce/i.test(name)) return 'network process';
   return name;
 }
@@ -140,15 +140,16 @@ function printTimelines(ours, bare) {
   let previous = { ours: 0, bare: 0 };
   for (const [name, at] of ours) {
     const other = bare.get(name);
+    const label = (name.length > 40 ? `${name.slice(0, 39)}…` : name).padEnd(40);
     if (other === undefined) {
-      console.log(`  ${name.padEnd(40)}${ms(at)}`);
+      console.log(`  ${label}${ms(at)}`);
       continue;
     }
     // Steps both programs trace: how long each took since the previous one they share.
     const tookOurs = at - previous.ours;
     const tookBare = other - previous.bare;
     console.log(
-      `  ${name.padEnd(40)}${ms(at)}${ms(other)}${signed(at - other)}   |          ${ms(tookOurs)}${ms(tookBare)}${signed(tookOurs - tookBare)}`,
+      `  ${label}${ms(at)}${ms(other)}${signed(at - other)}   |          ${ms(tookOurs)}${ms(tookBare)}${signed(tookOurs - tookBare)}`,
     );
     previous = { ours: at, bare: other };
   }
