@@ -184,3 +184,23 @@ describe('selecting blocks', () => {
       .toEqual(['three', 'one', 'two']);
   });
 });
+
+describe("an empty paragraph's placeholder", () => {
+  it('shows where the cursor is while the editor has focus, and not after it leaves', async () => {
+    await addNote(user, '提示', [
+      { type: 'p', children: [{ text: 'text' }] },
+      { type: 'p', children: [{ text: '' }] },
+    ]);
+    await openSignedIn(page, service, user);
+    await openDocument('提示');
+    const empty = editable().locator('p.nb-p').nth(1);
+    await empty.click();
+    const before = () =>
+      empty.evaluate((p) => getComputedStyle(p, '::before').getPropertyValue('content'));
+    await expect.poll(before).toBe('"Type a paragraph"');
+    await editable().evaluate((el) => (el as HTMLElement).blur());
+    await expect.poll(before).toBe('none');
+    await empty.click();
+    await expect.poll(before).toBe('"Type a paragraph"');
+  });
+});

@@ -21,7 +21,8 @@ import { KEYS, NodeApi, PathApi } from 'platejs';
 /**
  * An empty top-level paragraph with the cursor shows its placeholder while the editor is focused.
  * Each paragraph watches the cursor only while it is empty: a watch in every paragraph ran on
- * every key, thousands of times in a long document.
+ * every key, thousands of times in a long document. The focus is left to the style sheet: a
+ * paragraph reading it re-rendered every paragraph of the document on each focus and blur.
  */
 function ParagraphElement(props: PlateElementProps) {
   const { element, path } = props;
@@ -30,7 +31,6 @@ function ParagraphElement(props: PlateElementProps) {
     element.children.length === 1 &&
     NodeApi.string(element) === '' &&
     !element.children.some((c) => 'type' in c);
-  const focused = useFocused();
   const cursorHere = useEditorSelector(
     (editor) => {
       const { selection } = editor;
@@ -40,7 +40,6 @@ function ParagraphElement(props: PlateElementProps) {
     },
     [empty, element],
   );
-  const showPlaceholder = focused && cursorHere;
   return (
     <PlateElement
       {...props}
@@ -48,7 +47,7 @@ function ParagraphElement(props: PlateElementProps) {
       className="nb-p"
       attributes={{
         ...props.attributes,
-        ...(showPlaceholder ? { 'data-placeholder': 'Type a paragraph' } : {}),
+        ...(cursorHere ? { 'data-placeholder': 'Type a paragraph' } : {}),
       }}
     >
       {props.children}

@@ -4,10 +4,11 @@ import { Plate, PlateContent, createPlateEditor } from 'platejs/react';
 import { editorOptions } from '../plugins';
 import { computeEditableTargets } from '../testing/editableTargets';
 
-// The placeholder of an empty paragraph follows the cursor.
+// The placeholder of an empty paragraph follows the cursor (shown only while the editor has focus,
+// by the style sheet).
 
 describe('paragraph placeholder', () => {
-  it('shows on the empty top-level paragraph holding the cursor, only while focused', async () => {
+  it('marks the empty top-level paragraph holding the cursor', async () => {
     computeEditableTargets();
     const editor = createPlateEditor({
       ...editorOptions,
@@ -50,7 +51,8 @@ describe('paragraph placeholder', () => {
       }),
     );
     expect(placeholders()).toEqual(['full']);
+    // Leaving the editor keeps the mark where the cursor stays; the style sheet hides it then.
     await act(async () => editor.tf.blur());
-    expect(placeholders()).toEqual([]);
+    expect(placeholders()).toEqual(['full']);
   });
 });
