@@ -1,3 +1,4 @@
+import { loadavg } from 'node:os';
 import { basename } from 'node:path';
 import type { Page } from 'playwright-core';
 import { it } from 'vitest';
@@ -5,6 +6,7 @@ import { launchBrowser, type Browser } from '../tests/e2e/support/browser';
 import { chatUser, openSignedIn, type ChatUser } from '../tests/e2e/support/chatSetup';
 import { startService, type RunningService } from '../tests/e2e/support/service';
 import { largeDocument } from './notes-document';
+import { mainThreadCpu, type TraceEvent } from './notes-editor.trace-summary';
 
 // Figures for the notes editor under a large document, each beside an empty document measured
 // in the same run: from the click on the document's line to an editable editor holding all its
@@ -42,28 +44,42 @@ async function freshNotes(page: Page, name: string) {
   await page.locator(line(name)).waitFor();
 }
 
-/** Milliseconds from the click on the document's line to an editable editor with `blocks`
- * blocks and a frame painted after it. */
-function timeOpen(page: Page, name: string, blocks: number): Promise<number> {
+interface OpenTimes {
+  /** The editor on screen and editable, with the blocks it shows first. */
+  shown: number;
+  /** Every one of the document's blocks in the page. */
+  all: number;
+  /** The page's main thread's processor time over the open. */
+  cpu?: number;
+}
+
+/** Milliseconds from the click on the document's line to an editable editor on screen, and to
+ * one holding all `blocks` blocks, each with a frame painted after it. */
+function timeOpen(page: Page, name: string, blocks: number): Promise<OpenTimes> {
   return page.evaluate(
     async ({ selector, editor, blocks }) => {
       const target = document.querySelector<HTMLElement>(selector);
       if (!target) throw new Error(`no line ${selector}`);
-      const ready = () => {
-        const root = document.querySelector(editor);
-        return (
-          root?.getAttribute('contenteditable') === 'true' &&
-          root.querySelectorAll('[data-slate-node="element"]').length >= blocks
-        );
-      };
+      const editable = () =>
+        document.querySelector(editor)?.getAttribute('contenteditable') === 'true';
+      const complete = () =>
+        editable() &&
+        document.querySelector(editor)!.querySelectorAll('[data-slate-node="element"]').length >=
+          blocks;
+      const painted = () => new Promise((resolve) => requestAnimationFrame(resolve));
+      const until = (ready: () => boolean) =>
+        new Promise<void>((resolve) => {
+          const tick = () => (ready() ? resolve() : requestAnimationFrame(tick));
+          tick();
+        });
       const start = performance.now();
       target.click();
-      await new Promise<void>((resolve) => {
-        const tick = () => (ready() ? resolve() : requestAnimationFrame(tick));
-        tick();
-      });
-      await new Promise((resolve) => requestAnimationFrame(resolve));
-      return performance.now() - start;
+      await until(editable);
+      await painted();
+      const shown = performance.now() - start;
+      await until(complete);
+      await painted();
+      return { shown, all: Math.max(shown, performance.now() - start) };
     },
     { selector: line(name), editor, blocks },
   );
@@ -101,10 +117,32 @@ const quantile = (values: number[], q: number) => {
 };
 const median = (values: number[]) => quantile(values, 0.5);
 
-/** One open of a document on a fresh page. */
-async function freshOpen(page: Page, name: string, blocks: number): Promise<number> {
+/** Runs `work` under a trace of the browser's top-level tasks; the page's main thread's
+ * processor time over it (ms). Unlike the clock, it leaves out the time other programs ran. */
+async function processorTime<T>(page: Page, work: () => Promise<T>): Promise<[T, number]> {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const events: TraceEvent[] = [];
+    cdp.on('Tracing.dataCollected', ({ value }) => events.push(...(value as TraceEvent[])));
+    const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+    await cdp.send('Tracing.start', {
+      categories: 'toplevel,__metadata',
+      transferMode: 'ReportEvents',
+    });
+    const result = await work();
+    await cdp.send('Tracing.end');
+    await complete;
+    return [result, mainThreadCpu(events)];
+  } finally {
+    await cdp.detach();
+  }
+}
+
+/** One open of a document on a fresh page, with the main thread's processor time it took. */
+async function freshOpen(page: Page, name: string, blocks: number): Promise<OpenTimes> {
   await freshNotes(page, name);
-  return timeOpen(page, name, blocks);
+  const [times, cpu] = await processorTime(page, () => timeOpen(page, name, blocks));
+  return { ...times, cpu };
 }
 
 /** Key-to-paint latencies typing into the first paragraph, with the whole document laid out. */
@@ -143,7 +181,7 @@ it('notes editor figures', async () => {
   const builds: Build[] = [];
   try {
     for (const [index, dir] of dirs.entries()) builds.push(await setUpBuild(dir, index, big));
-    const opens = builds.map(() => ({ empty: [] as number[], large: [] as number[] }));
+    const opens = builds.map(() => ({ empty: [] as OpenTimes[], large: [] as OpenTimes[] }));
     for (let run = 0; run < RUNS; run++) {
       for (const [index, { browser }] of builds.entries()) {
         opens[index].empty.push(await freshOpen(browser.page, '空文档', 1));
@@ -160,14 +198,36 @@ it('notes editor figures', async () => {
     console.log(
       `notes editor: ${BLOCKS} blocks, ${BLOCKS / IMAGE_EVERY} images, ` +
         `${(bytes / 1024 / 1024).toFixed(1)} MB stored; baseline an empty document ` +
-        `(Chromium headless, ${RUNS} opens, ${KEYS} keys)`,
+        `(Chromium headless, ${RUNS} opens, ${KEYS} keys); load ${loadavg()
+          .map((l) => l.toFixed(2))
+          .join(' ')}`,
     );
     for (const [index, { label, browser }] of builds.entries()) {
       // Typing last, in the document each page has open.
       const emptyKeys = await typeIn(browser.page, '空文档', 1);
       const largeKeys = await typeIn(browser.page, '大文档', BLOCKS);
       if (builds.length > 1) console.log(`-- ${label}`);
-      row('click to editable, median', median(opens[index].large), median(opens[index].empty));
+      const { large, empty } = opens[index];
+      row(
+        'click to editor shown, median',
+        median(large.map((o) => o.shown)),
+        median(empty.map((o) => o.shown)),
+      );
+      row(
+        'click to all blocks in the page, median',
+        median(large.map((o) => o.all)),
+        median(empty.map((o) => o.all)),
+      );
+      row(
+        'main thread processor time, open, median',
+        median(large.map((o) => o.cpu ?? 0)),
+        median(empty.map((o) => o.cpu ?? 0)),
+      );
+      console.log(
+        `  opens of the large document (shown / all / processor, ms): ${large
+          .map((o) => `${o.shown.toFixed(0)}/${o.all.toFixed(0)}/${(o.cpu ?? 0).toFixed(0)}`)
+          .join('  ')}`,
+      );
       row('key to paint, median', median(largeKeys), median(emptyKeys));
       row('key to paint, 95th percentile', quantile(largeKeys, 0.95), quantile(emptyKeys, 0.95));
     }

@@ -6,6 +6,8 @@ export interface TraceEvent {
   ph: string;
   ts: number;
   dur?: number;
+  /** The thread's own CPU time in the event, µs. */
+  tdur?: number;
   pid: number;
   tid: number;
   args?: { name?: string };
@@ -32,10 +34,12 @@ export function summariseTrace(events: TraceEvent[], from: number, to: number, t
     .filter((e) => e.ph === 'X' && e.dur !== undefined && e.ts >= from && e.ts <= to)
     .sort((a, b) => a.ts - b.ts || b.dur! - a.dur!);
   const busy = new Map<string, number>();
+  const cpu = new Map<string, number>();
   for (const e of complete) {
     if (e.name !== TOP_LEVEL) continue;
     const thread = `${names.get(`${e.pid}:${e.tid}`) ?? '?'} ${e.pid}:${e.tid}`;
     busy.set(thread, (busy.get(thread) ?? 0) + e.dur!);
+    cpu.set(thread, (cpu.get(thread) ?? 0) + (e.tdur ?? 0));
   }
   // The page's main thread: the renderer main thread busiest in the window.
   const main = [...busy]
@@ -62,6 +66,25 @@ export function summariseTrace(events: TraceEvent[], from: number, to: number, t
   close(Infinity);
   return (
     `window ${((to - from) / 1000).toFixed(0)} ms\n-- busy per thread\n${lines(busy, 12)}\n` +
+    // Under load a task's length counts time the thread waited for a processor; its CPU time
+    // does not, so builds compare on it across a noisy sitting.
+    `-- CPU time per thread\n${lines(cpu, 6)}\n` +
     `-- main thread, self time by event\n${lines(self, top)}`
   );
+}
+
+/** Processor time (ms) of the busiest page main thread in a trace of top-level tasks. */
+export function mainThreadCpu(events: TraceEvent[]): number {
+  const names = new Map<string, string>();
+  for (const e of events)
+    if (e.ph === 'M' && e.name === 'thread_name')
+      names.set(`${e.pid}:${e.tid}`, e.args?.name ?? '');
+  const cpu = new Map<string, number>();
+  for (const e of events) {
+    if (e.ph !== 'X' || e.name !== TOP_LEVEL) continue;
+    const thread = `${e.pid}:${e.tid}`;
+    if (names.get(thread) !== 'CrRendererMain') continue;
+    cpu.set(thread, (cpu.get(thread) ?? 0) + (e.tdur ?? 0));
+  }
+  return Math.max(0, ...cpu.values()) / 1000;
 }
