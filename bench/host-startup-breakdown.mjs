@@ -21,7 +21,7 @@ function role(pid, root) {
   if (pid === root) return 'program';
   const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
   if (/WebProces/i.test(name)) return 'web process';
-  if (/NetworkProce/i.test(name)) return 'network process';
+  if (/NetworkPr/i.test(name)) return 'network process';
   return name;
 }
 
