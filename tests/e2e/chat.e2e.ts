@@ -68,8 +68,10 @@ describe('chat section', () => {
     await expect.poll(() => code.getAttribute('data-highlit')).toBe('true');
     expect(await code.locator('.hljs-keyword').first().innerText()).toBe('def');
     // TeX typeset by the local copy of the typesetter, its fonts served locally too.
-    await answer.locator('mjx-container').first().waitFor({ timeout: 20_000 });
-    expect(await answer.locator('mjx-container[display="true"]').count()).toBe(1);
+    // The answer streams in: its inline math may be typeset before its display formula is.
+    await expect
+      .poll(() => answer.locator('mjx-container[display="true"]').count(), { timeout: 20_000 })
+      .toBe(1);
     const font = await page.evaluate(async () => {
       const r = await fetch('/mathjax/output/chtml/fonts/woff-v2/MathJax_Main-Regular.woff');
       return r.status;
