@@ -23,7 +23,7 @@ import {
 } from './chatSlice';
 import { deferred } from '../test/deferred';
 import { fakeWrapperService } from '../test/fakeService';
-import { aiTab, chatPreload, summary } from './testing/chatState';
+import { aiTab, chatPreload, storedMessages, summary } from './testing/chatState';
 
 let service: ReturnType<typeof fakeWrapperService>;
 let toastError: ReturnType<typeof vi.spyOn>;
@@ -208,21 +208,12 @@ describe('list loads and opening', () => {
 });
 
 describe('chat/selectChat from the end of a long conversation', () => {
-  const record = (idx: number) => ({
-    role: idx % 2 === 0 ? 'user' : 'assistant',
-    message_html: `m${idx}`,
-    message_id: 100 + idx,
-    message_idx: idx,
-  });
-  const range = (from: number, to: number) =>
-    Array.from({ length: to - from }, (_, i) => record(from + i));
-
   it('shows the newest page with space for the older messages, then reads those into it', async () => {
     const older = deferred<unknown>();
     service = fakeWrapperService((_, body) => {
       const { limit, before_idx } = body as { limit?: number; before_idx?: number };
       if (limit !== undefined) {
-        return { Status: 200, Result: range(100 - limit, 100), message_count: 100 };
+        return { Status: 200, Result: storedMessages(100 - limit, 100), message_count: 100 };
       }
       return before_idx === 60 ? older.promise : { Status: 500 };
     });
@@ -235,21 +226,21 @@ describe('chat/selectChat from the end of a long conversation', () => {
     const shown = store.getState().chat.messages;
     expect(shown).toHaveLength(100);
     expect(unloadedCount(shown)).toBe(60);
-    expect(shown.slice(60)).toEqual(range(60, 100));
+    expect(shown.slice(60)).toEqual(storedMessages(60, 100));
     // A message sent meanwhile stays after them.
     store.dispatch(addMessage({ role: 'user', message_html: 'new' }));
-    older.resolve({ Status: 200, Result: range(0, 60), message_count: 101 });
+    older.resolve({ Status: 200, Result: storedMessages(0, 60), message_count: 101 });
     await vi.waitFor(() => expect(unloadedCount(store.getState().chat.messages)).toBe(0));
     expect(store.getState().chat.messages).toEqual([
-      ...range(0, 100),
+      ...storedMessages(0, 100),
       { role: 'user', message_html: 'new' },
     ]);
   });
 
   it('a short conversation, or a service that does not page, is read in one call', async () => {
     for (const reply of [
-      { Status: 200, Result: range(0, 3), message_count: 3 },
-      { Status: 200, Result: range(0, 50) },
+      { Status: 200, Result: storedMessages(0, 3), message_count: 3 },
+      { Status: 200, Result: storedMessages(0, 50) },
     ]) {
       service?.restore();
       service = fakeWrapperService(() => reply);
@@ -264,18 +255,18 @@ describe('chat/selectChat from the end of a long conversation', () => {
     const older = deferred<unknown>();
     service = fakeWrapperService((_, body) => {
       const { chat_id, limit } = body as { chat_id: number; limit?: number };
-      if (chat_id === 3) return { Status: 200, Result: range(0, 2), message_count: 2 };
+      if (chat_id === 3) return { Status: 200, Result: storedMessages(0, 2), message_count: 2 };
       return limit !== undefined
-        ? { Status: 200, Result: range(60, 100), message_count: 100 }
+        ? { Status: 200, Result: storedMessages(60, 100), message_count: 100 }
         : older.promise;
     });
     const store = storeWith({ activeChatId: 1 });
     await store.dispatch(selectChat(2));
     await store.dispatch(selectChat(3));
-    older.resolve({ Status: 200, Result: range(0, 60), message_count: 100 });
+    older.resolve({ Status: 200, Result: storedMessages(0, 60), message_count: 100 });
     await vi.waitFor(() => expect(service.calls).toHaveLength(3));
     await Promise.resolve();
-    expect(store.getState().chat.messages).toEqual(range(0, 2));
+    expect(store.getState().chat.messages).toEqual(storedMessages(0, 2));
   });
 });
 

@@ -8,7 +8,7 @@ import { olderNotice } from './conversation/olderMessages';
 import { OLDER_RETRY_DELAY_MS, retryOlderMessages } from './olderMessagesRead';
 import { deferred } from '../test/deferred';
 import { fakeWrapperService } from '../test/fakeService';
-import { chatPreload } from './testing/chatState';
+import { chatPreload, storedMessages } from './testing/chatState';
 
 let service: ReturnType<typeof fakeWrapperService> | undefined;
 beforeEach(() => {
@@ -25,15 +25,6 @@ afterEach(() => {
   localStorage.clear();
 });
 
-const record = (idx: number) => ({
-  role: idx % 2 === 0 ? 'user' : 'assistant',
-  message_html: `m${idx}`,
-  message_id: 100 + idx,
-  message_idx: idx,
-});
-const range = (from: number, to: number) =>
-  Array.from({ length: to - from }, (_, i) => record(from + i));
-
 /** An older read's answer: a reply body, a promise of one, or `no connection`. */
 type Answer = unknown;
 const NO_CONNECTION = Symbol('no connection');
@@ -46,8 +37,9 @@ function serviceAnswering(older: Answer[]) {
   let reads = 0;
   service = fakeWrapperService((_, body) => {
     const { chat_id, limit } = body as { chat_id: number; limit?: number };
-    if (chat_id !== 2) return { Status: 200, Result: range(0, 2), message_count: 2 };
-    if (limit !== undefined) return { Status: 200, Result: range(60, 100), message_count: 100 };
+    if (chat_id !== 2) return { Status: 200, Result: storedMessages(0, 2), message_count: 2 };
+    if (limit !== undefined)
+      return { Status: 200, Result: storedMessages(60, 100), message_count: 100 };
     const answer = older[Math.min(reads++, older.length - 1)];
     if (answer === NO_CONNECTION) throw new TypeError('Failed to fetch');
     return answer;
@@ -57,7 +49,7 @@ function serviceAnswering(older: Answer[]) {
 
 const olderReads = () =>
   service!.calls.filter((c) => (c.body as object) && 'before_idx' in (c.body as object));
-const FILLED = { Status: 200, Result: range(0, 60), message_count: 100 };
+const FILLED = { Status: 200, Result: storedMessages(0, 60), message_count: 100 };
 
 async function opened(older: Answer[]) {
   serviceAnswering(older);
@@ -88,7 +80,7 @@ describe('reading the older messages again', () => {
     again.resolve(FILLED);
     await retrying;
     expect(notice()).toBeNull();
-    expect(store.getState().chat.messages).toEqual(range(0, 100));
+    expect(store.getState().chat.messages).toEqual(storedMessages(0, 100));
   });
 
   it('read again and failing again shows the row again, with no read of its own after', async () => {
@@ -139,7 +131,7 @@ describe('reading the older messages again', () => {
   it('a reply that does not fit the space is a failure, not a loading row forever', async () => {
     const { store, notice, waiting } = await opened([
       { Status: 500 },
-      { Status: 200, Result: range(0, 10) },
+      { Status: 200, Result: storedMessages(0, 10) },
     ]);
     await vi.waitFor(() => expect(notice()).toBe('failed'));
     await store.dispatch(retryOlderMessages());

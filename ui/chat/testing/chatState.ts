@@ -22,6 +22,18 @@ export const aiTab = (id: number, title: string): TabEntry => ({
   model_type: 'openai',
 });
 
+/** Stored messages `from`..`to - 1` of a conversation, as the messages call answers them. */
+export const storedMessages = (from: number, to: number) =>
+  Array.from({ length: to - from }, (_, i) => {
+    const idx = from + i;
+    return {
+      role: idx % 2 === 0 ? 'user' : 'assistant',
+      message_html: `m${idx}`,
+      message_id: 100 + idx,
+      message_idx: idx,
+    };
+  });
+
 export function chatPreload(
   chat: Partial<ChatState>,
   openTabs: TabEntry[] = [],
