@@ -24,11 +24,19 @@ export const CursorOverlayPlugin = createPlatePlugin({
     useEffect(() => {
       const el = editableOf(editor);
       if (!el) return;
-      const blurred = () => {
-        const { selection } = editor;
-        setOption('blurred', selection && RangeApi.isExpanded(selection) ? selection : null);
-        editor.api.redecorate();
-      };
+      // Once the focus has gone elsewhere: the editor puts its selection back into the page
+      // whenever it draws while it counts itself focused, and in WebKit a selection put inside
+      // the editable takes the focus back, so drawing the highlight during the focus change (or
+      // while the editor still counts itself focused, which its own blur handling can leave in
+      // WebKit) pulled the focus back from the field the user had clicked.
+      const blurred = () =>
+        setTimeout(() => {
+          if (el.contains(document.activeElement)) return;
+          if (editor.api.isFocused()) editor.tf.blur();
+          const { selection } = editor;
+          setOption('blurred', selection && RangeApi.isExpanded(selection) ? selection : null);
+          editor.api.redecorate();
+        });
       const focused = () => {
         setOption('blurred', null);
         editor.api.redecorate();
