@@ -18,6 +18,7 @@ modes=(
   "compositing, DMA-BUF renderer on shared memory|WEBKIT_DMABUF_RENDERER_FORCE_SHM=1"
   "no compositing (acceleration policy never)|never"
   "no DMA-BUF renderer|WEBKIT_DISABLE_DMABUF_RENDERER=1"
+  "compositing, tiles painted by Skia on the CPU|WEBKIT_SKIA_ENABLE_CPU_RENDERING=1"
 )
 export probe runs=${1:-2}
 exec ./scripts/with-display.sh bash -c '

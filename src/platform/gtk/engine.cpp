@@ -1,14 +1,35 @@
 #include "engine.hpp"
 
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
 #include "drag_drop.hpp"
+#include "logic/tile_painting.hpp"
 #include "scheme_handler.hpp"
 #include "script_bridge.hpp"
 #include "window_icon.hpp"
 
 namespace tessaro::platform {
+namespace {
+
+std::optional<std::string_view> variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
+// Set in the environment the web process inherits, while the program has no other thread.
+void choose_tile_painting() {
+  const PaintingFacts facts{variable("WEBKIT_SKIA_ENABLE_CPU_RENDERING"),
+                            variable("LIBGL_ALWAYS_SOFTWARE"), has_render_node("/dev/dri")};
+  if (paint_tiles_on_cpu(facts)) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", TRUE);
+}
+
+}  // namespace
 
 Result<std::unique_ptr<Engine>> create_engine(const WindowConfig& window,
                                               const WebViewConfig& web_view) {
+  choose_tile_painting();
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
   return std::unique_ptr<Engine>(std::make_unique<gtk::GtkEngine>(window, web_view));
 }

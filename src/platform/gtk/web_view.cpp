@@ -36,8 +36,9 @@ void GtkEngine::create_web_view(const WebViewConfig& config) {
   // turns compositing off as well) a bare view with a long page takes 15-130 MB less PSS, but its
   // scrolling then waits for the page's own thread: given the same wheel input on a busy machine,
   // composited views scrolled about a third further (bench/host-startup-rendering.sh). The DMA-BUF
-  // renderer on shared memory saves nothing without a GPU. The process model has nothing to try:
-  // one view has one web process, and the shared-process model is gone from WebKitGTK.
+  // renderer on shared memory saves nothing without a GPU; painting the tiles on the CPU there does
+  // (create_engine() chooses it). The process model has nothing to try: one view has one web
+  // process, and the shared-process model is gone from WebKitGTK.
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
