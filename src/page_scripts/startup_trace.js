@@ -1,8 +1,10 @@
-// Installed only when start-up tracing is asked for: tells the host when the interface has put
-// its first content into #root and the browser has painted it, with the page's own timeline of
-// that start (performance.now() times; the host moves them onto its clock).
+// Installed only when start-up tracing is asked for: tells the host when the interface's first
+// page is in place (its route drawn in the layout, not the placeholder shown while that page's
+// code loads) and the browser has painted it, with the page's own timeline of that start
+// (performance.now() times; the host moves them onto its clock).
 (() => {
   let filled = 0;
+  let placed = 0;
   const timeline = () => {
     const marks = {};
     const navigation = performance.getEntriesByType('navigation')[0];
@@ -18,6 +20,7 @@
     }
     for (const entry of performance.getEntriesByType('paint')) marks[entry.name] = entry.startTime;
     marks['interface in #root'] = filled;
+    marks['first page in place'] = placed;
     return { now: performance.now(), marks };
   };
   const report = () =>
@@ -26,20 +29,24 @@
         .invoke('trace.rendered', { timeline: timeline() })
         .catch((error) => console.error(error)),
     );
+  const inPlace = (root) =>
+    root.querySelector('.layout > *') !== null &&
+    root.querySelector('.layout > [aria-busy="true"]') === null;
   const watch = () => {
     const root = document.getElementById('root');
     if (!root) return;
-    const done = () => {
-      filled = performance.now();
+    const check = () => {
+      if (!filled && root.childElementCount > 0) filled = performance.now();
+      if (!inPlace(root)) return false;
+      placed = performance.now();
       report();
+      return true;
     };
-    if (root.childElementCount > 0) return done();
+    if (check()) return;
     const observer = new MutationObserver(() => {
-      if (root.childElementCount === 0) return;
-      observer.disconnect();
-      done();
+      if (check()) observer.disconnect();
     });
-    observer.observe(root, { childList: true });
+    observer.observe(root, { childList: true, subtree: true });
   };
   document.addEventListener('DOMContentLoaded', watch);
 })();
