@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The web view's rendering modes side by side, on a bare view showing a long conversation-like page
 # under Xvfb: whether a snapshot of the view finishes (WebDriver screenshots need one), PSS once
-# idle, and frame intervals while scrolling by script and by wheel. Modes alternate run by run.
-#   bench/host-startup-rendering.sh [runs]      (2 by default)
+# idle, frame intervals while scrolling by script and by wheel, and each key's time from input to
+# the frame after it while typing into the page. Modes alternate run by run.
+#   bench/host-startup-rendering.sh [runs]      (2 by default); BENCH_BUSY_PAGE=1 keeps the page's
+#                                               own thread busy 30 ms in every 50 ms throughout
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${BENCH_BUILD_DIR:-build-bench}

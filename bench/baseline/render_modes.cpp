@@ -1,7 +1,8 @@
 // A web view showing a long conversation-like page, for comparing the web view's rendering modes:
 // prints whether a snapshot of the view finishes (the WebDriver's screenshots need one), the PSS
-// of the program and its web processes once idle, and the frame intervals (requestAnimationFrame
-// deltas) while the page scrolls, by script and by wheel events.
+// of the program and its web processes once idle, the frame intervals (requestAnimationFrame
+// deltas) while the page scrolls, by script and by wheel events, and while typing into an
+// editable part of it, each key's time from its input event to the frame after it.
 //   render_modes [never]   "never": hardware acceleration policy never (no compositing)
 // The DMA-BUF renderer and its shared-memory form are chosen with WebKit's own variables.
 #include <gtk/gtk.h>
@@ -16,6 +17,7 @@ namespace {
 
 WebKitWebView* view = nullptr;
 bool wheeling = false;
+bool typing = false;
 
 std::string long_page() {
   std::string html =
@@ -32,6 +34,11 @@ std::string long_page() {
     if (i % 5 == 0) html += "<pre>for (int i = 0; i &lt; n; ++i) sum += values[i];</pre>";
     html += "</div>";
   }
+  // A page whose own thread is busy most of the time, as while an answer streams in.
+  if (g_getenv("BENCH_BUSY_PAGE"))
+    html +=
+        "<script>setInterval(() => { const end = performance.now() + 30;"
+        " while (performance.now() < end); }, 50);</script>";
   return html + "</body></html>";
 }
 
@@ -83,6 +90,71 @@ constexpr const char* kFrames = R"JS(
     `${(100 * late / deltas.length).toFixed(0)}% over 25 ms, ${scrollY - top} px`;
 )JS";
 
+// Key events arrive every 60 ms for three seconds; each input's time until the frame that shows
+// it has been drawn (the task after that frame's animation callbacks).
+constexpr const char* kTyping = R"JS(
+  const editable = document.querySelector('.m p');
+  editable.contentEditable = 'true';
+  editable.focus();
+  getSelection().collapse(editable, editable.childNodes.length);
+  const latencies = [];
+  editable.addEventListener('input', (event) => {
+    const start = event.timeStamp;
+    requestAnimationFrame(() => setTimeout(() => latencies.push(performance.now() - start)));
+  });
+  await new Promise((done) => setTimeout(done, 3300));
+  latencies.sort((a, b) => a - b);
+  if (latencies.length === 0) return 'no key arrived';
+  const at = (q) => latencies[Math.min(latencies.length - 1, Math.floor(q * latencies.length))];
+  return `${latencies.length} keys, input to frame median ${at(0.5).toFixed(1)} ms, ` +
+    `p95 ${at(0.95).toFixed(1)} ms`;
+)JS";
+
+void send_key(GdkEventType type) {
+  GdkEvent* event = gdk_event_new(type);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(view))));
+  event->key.send_event = TRUE;
+  event->key.time = GDK_CURRENT_TIME;
+  event->key.keyval = GDK_KEY_a;
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                        GDK_KEY_a, &keys, &count) &&
+      count > 0)
+    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  g_free(keys);
+  gdk_event_set_device(
+      event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+gboolean key_step(gpointer) {
+  if (!typing) return G_SOURCE_REMOVE;
+  send_key(GDK_KEY_PRESS);
+  send_key(GDK_KEY_RELEASE);
+  return G_SOURCE_CONTINUE;
+}
+
+void typed(GObject*, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(view, result, &error);
+  char* text = value ? jsc_value_to_string(value) : g_strdup(error->message);
+  std::printf("typing: %s\n", text);
+  std::fflush(stdout);
+  g_free(text);
+  typing = false;
+  gtk_main_quit();
+}
+
+void type() {
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  typing = true;
+  g_timeout_add(60, key_step, nullptr);
+  webkit_web_view_call_async_javascript_function(view, kTyping, -1, nullptr, nullptr, nullptr,
+                                                 nullptr, typed, nullptr);
+}
+
 gboolean wheel_step(gpointer) {
   if (!wheeling) return G_SOURCE_REMOVE;
   GdkEvent* event = gdk_event_new(GDK_SCROLL);
@@ -110,7 +182,7 @@ void scrolled(GObject*, GAsyncResult* result, gpointer wheel) {
   g_free(text);
   wheeling = false;
   if (!wheel) return scroll(true);
-  gtk_main_quit();
+  type();
 }
 
 void scroll(bool wheel) {
