@@ -33,12 +33,13 @@ void GtkEngine::create_web_view(const WebViewConfig& config) {
   if (config.automation) enable_automation(config);
 
   // Compositing stays on. Without it (acceleration policy "never", or no DMA-BUF renderer, which
-  // turns compositing off as well) a bare view with a long page takes 15-130 MB less PSS, but its
-  // scrolling then waits for the page's own thread: given the same wheel input on a busy machine,
-  // composited views scrolled about a third further (bench/host-startup-rendering.sh). The DMA-BUF
-  // renderer on shared memory saves nothing without a GPU; painting the tiles on the CPU there does
-  // (create_engine() chooses it). The process model has nothing to try: one view has one web
-  // process, and the shared-process model is gone from WebKitGTK.
+  // turns compositing off as well) a bare view with a long page takes 15-130 MB less PSS and types
+  // with less delay, but its scrolling then waits for the page's own thread: with that thread busy
+  // (an answer streaming in), the same wheel input scrolled composited views 10-30% further
+  // (bench/host-startup-rendering.sh). The DMA-BUF renderer on shared memory saves nothing without
+  // a GPU; painting the tiles on the CPU there does, about 28 MB, and types and scrolls more
+  // evenly (create_engine() chooses it). The process model has nothing to try: one view has one
+  // web process, and the shared-process model is gone from WebKitGTK.
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
