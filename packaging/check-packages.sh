@@ -72,9 +72,10 @@ arch=$(dpkg --print-architecture)
 expect_field "$service_deb" Package tessaro-service
 expect_field "$service_deb" Version "$version"
 expect_field "$service_deb" Architecture "$arch"
-# The libraries found by dpkg-shlibdeps, and adduser for the account made in postinst; a server
-# must not pull in the desktop stack.
-expect_depends "$service_deb" yes adduser libc6 libsqlite3-0 libsodium23 libcurl4
+# The libraries found by dpkg-shlibdeps (poppler's through the PDF module), those the service
+# opens on first use (libcurl4, libpq5: declared, as dpkg-shlibdeps cannot see them), and adduser
+# for the account made in postinst; a server must not pull in the desktop stack.
+expect_depends "$service_deb" yes adduser libc6 libsqlite3-0 libsodium23 libcurl4 libpq5 libpoppler-cpp0v5
 expect_depends "$service_deb" no libgtk-3-0 libwebkit2gtk-4.1-0 fonts-noto-cjk libnotify4
 if ((with_host)); then
   expect_field "$desktop_deb" Package tessaro
@@ -82,7 +83,7 @@ if ((with_host)); then
   expect_field "$desktop_deb" Architecture "$arch"
   expect_depends "$desktop_deb" yes libwebkit2gtk-4.1-0 fonts-noto-cjk libgtk-3-0 libc6
   if ((embedded)); then
-    expect_depends "$desktop_deb" yes libnotify4 libsqlite3-0 libsodium23
+    expect_depends "$desktop_deb" yes libnotify4 libsqlite3-0 libsodium23 libcurl4 libpq5 libpoppler-cpp0v5
   fi
 fi
 
@@ -117,8 +118,9 @@ expect_files() { # DEB ALLOWED_PATTERN EXPECTED_PATH...
 }
 
 echo "== files"
+# Each program that holds the service has the PDF module in lib/<program>/modules/, where it looks.
 service_files=(/usr/bin/tessaro-service /lib/systemd/system/tessaro-service.service
-  /etc/default/tessaro-service)
+  /etc/default/tessaro-service /usr/lib/tessaro-service/modules/libtessaro-pdf.so)
 ((with_ui)) && service_files+=(/usr/share/tessaro-service/ui/index.html)
 # Each package documents itself: the copyright file, the changelog and the program's manual page;
 # lintian overrides, where a package has any, go beside them.
@@ -128,17 +130,18 @@ package_docs() { # PACKAGE MANUAL-SECTION
 docs_pattern() { echo "/usr/share/doc/$1/(copyright|changelog\.gz)|/usr/share/man/man$2/$1\.$2\.gz|/usr/share/lintian/overrides/$1"; }
 service_files+=($(package_docs tessaro-service 8))
 expect_files "$service_deb" \
-  "^(/usr/bin/tessaro-service|/lib/systemd/system/tessaro-service\.service|/etc/default/tessaro-service|/usr/share/tessaro-service/ui/.+|$(docs_pattern tessaro-service 8))\$" \
+  "^(/usr/bin/tessaro-service|/usr/lib/tessaro-service/modules/libtessaro-pdf\.so|/lib/systemd/system/tessaro-service\.service|/etc/default/tessaro-service|/usr/share/tessaro-service/ui/.+|$(docs_pattern tessaro-service 8))\$" \
   "${service_files[@]}"
 icon_sizes=(16 22 24 32 48 64 128 256 512)
 if ((with_host)); then
   desktop_files=(/usr/bin/tessaro /usr/share/applications/com.lumo.tessaro.desktop
     /usr/share/metainfo/com.lumo.tessaro.metainfo.xml $(package_docs tessaro 1))
+  ((embedded)) && desktop_files+=(/usr/lib/tessaro/modules/libtessaro-pdf.so)
   for s in "${icon_sizes[@]}"; do
     desktop_files+=("/usr/share/icons/hicolor/${s}x${s}/apps/com.lumo.tessaro.png")
   done
   expect_files "$desktop_deb" \
-    "^(/usr/bin/tessaro|/usr/share/applications/com\.lumo\.tessaro\.desktop|/usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/com\.lumo\.tessaro\.png|/usr/share/metainfo/com\.lumo\.tessaro\.metainfo\.xml|$(docs_pattern tessaro 1))\$" \
+    "^(/usr/bin/tessaro|/usr/lib/tessaro/modules/libtessaro-pdf\.so|/usr/share/applications/com\.lumo\.tessaro\.desktop|/usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/com\.lumo\.tessaro\.png|/usr/share/metainfo/com\.lumo\.tessaro\.metainfo\.xml|$(docs_pattern tessaro 1))\$" \
     "${desktop_files[@]}"
 fi
 
@@ -147,10 +150,17 @@ mkdir -p "$root"
 dpkg-deb -x "$service_deb" "$root"
 ((with_host)) && dpkg-deb -x "$desktop_deb" "$root"
 
-for binary in "$root/usr/bin/"*; do
+for binary in "$root/usr/bin/"* "$root"/usr/lib/tessaro*/modules/*.so; do
+  [[ -f $binary ]] || continue
   if readelf -S "$binary" | grep -qE '\.(debug_info|symtab)\b'; then
     fail "$(basename "$binary") is not stripped"
   fi
+done
+# The programs open PostgreSQL's client and libcurl on first use, and read PDFs through the
+# module: linked, these would be mapped (with the many libraries they bring) at every start.
+for binary in "$root/usr/bin/"*; do
+  linked=$(readelf -d "$binary" | grep -oE 'NEEDED.*\[(libpq|libcurl|libpoppler)[^]]*\]')
+  [[ -z $linked ]] || fail "$(basename "$binary") links $(sed 's/.*\[//; s/\]//' <<<"$linked" | tr '\n' ' ')"
 done
 if ((with_host)); then
   for s in "${icon_sizes[@]}"; do

@@ -1,6 +1,9 @@
 # The AI family: chat calls to OpenAI-compatible vendors, answer rendering, message search.
 # Included from service/CMakeLists.txt after the core library and the HTTP front-end.
 pkg_check_modules(CMARK_GFM REQUIRED IMPORTED_TARGET libcmark-gfm)
+# libcurl and poppler are not linked into the service: it loads libcurl.so.4 at the first vendor
+# call (src/ai/libcurl_calls.cpp) and the PDF module below at the first PDF attachment, so a
+# process that uses neither never maps them or the many libraries they bring.
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
 # The extensions library ships without a pkg-config file.
@@ -24,6 +27,7 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/document_context.cpp
   src/ai/document_markdown.cpp
   src/ai/html_text.cpp
+  src/ai/libcurl_calls.cpp
   src/ai/limited_child.cpp
   src/ai/line_stream.cpp
   src/ai/local_model_servers.cpp
@@ -32,6 +36,7 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/model_directory.cpp
   src/ai/network_address.cpp
   src/ai/openai_client.cpp
+  src/ai/pdf_module_loader.cpp
   src/ai/pdf_text.cpp
   src/ai/postgres_ai_store.cpp
   src/ai/reasoning_split.cpp
@@ -49,8 +54,22 @@ target_sources(tessaro_service_core PRIVATE
   src/ai/vendor_stream.cpp
   src/ai/vector_text.cpp
 )
+target_include_directories(tessaro_service_core PRIVATE ${CURL_INCLUDE_DIRS})
 target_link_libraries(tessaro_service_core PRIVATE
-  PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::CURL PkgConfig::POPPLER_CPP)
+  PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY})
+
+# Everything that touches poppler, as a module the service loads before its first PDF read.
+# Every program of the build tree finds it in <build>/lib/tessaro/modules
+# (src/ai/pdf_module_loader.cpp);
+# packaging/CMakeLists.txt installs it beside each packaged program.
+add_library(tessaro_pdf MODULE src/ai/pdf_module.cpp)
+target_include_directories(tessaro_pdf PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(tessaro_pdf PRIVATE PkgConfig::POPPLER_CPP)
+set_target_properties(tessaro_pdf PROPERTIES OUTPUT_NAME tessaro-pdf
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/tessaro/modules
+  CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+# Whatever links the service can read PDFs as soon as it is built.
+add_dependencies(tessaro_service_core tessaro_pdf)
 
 add_executable(service_ai_tests
   tests/ai_assistant_contract_test.cpp
@@ -72,7 +91,7 @@ add_executable(service_ai_tests
 target_include_directories(service_ai_tests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(service_ai_tests PRIVATE service_test_fixture tessaro_service_http PkgConfig::HTTPLIB
-  PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::POPPLER_CPP PkgConfig::SODIUM GTest::gtest_main)
+  PkgConfig::CMARK_GFM ${CMARK_GFM_EXTENSIONS_LIBRARY} PkgConfig::SODIUM GTest::gtest_main)
 service_test_headers(service_ai_tests)
 gtest_discover_tests(service_ai_tests)
 

@@ -40,9 +40,9 @@ HttpGetResult http_get(const HttpGetRequest& request) {
   CURL* handle = curl.get();
   set_transfer_options(handle, request.url, headers, request.connect_timeout, request.timeout,
                        collect, &exchange, exchange.guard, error);
-  curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  libcurl().easy_setopt(handle, CURLOPT_HTTPGET, 1L);
 
-  const CURLcode code = curl_easy_perform(handle);
+  const CURLcode code = libcurl().easy_perform(handle);
   HttpGetResult result =
       transfer_result(handle, code, error, exchange.guard, std::move(exchange.body));
   if (exchange.too_large && result.transport != HttpGetResult::Transport::address_refused) {

@@ -48,7 +48,7 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
   exchange->pace.received({data, bytes}, now);
   if (exchange->on_body) {
     long status = 0;
-    curl_easy_getinfo(exchange->handle, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().easy_getinfo(exchange->handle, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 && status < 300) {
       if (exchange->on_body({data, bytes})) return bytes;
       exchange->reader_stopped = true;
@@ -95,21 +95,22 @@ HttpPostResult http_post(const HttpPostRequest& request) {
 
   char error[CURL_ERROR_SIZE] = {0};
   CURL* handle = curl.get();
+  const LibcurlCalls& calls = libcurl();
   exchange.handle = handle;
   set_transfer_options(handle, request.url, headers, request.connect_timeout, request.timeout,
                        collect, &exchange, exchange.guard, error);
-  curl_easy_setopt(handle, CURLOPT_POST, 1L);
-  curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
-  curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
-                   static_cast<curl_off_t>(request.body.size()));
-  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, watch_pace);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
+  calls.easy_setopt(handle, CURLOPT_POST, 1L);
+  calls.easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+  calls.easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                    static_cast<curl_off_t>(request.body.size()));
+  calls.easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  calls.easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, watch_pace);
+  calls.easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
 
-  const CURLcode code = curl_easy_perform(handle);
+  const CURLcode code = calls.easy_perform(handle);
   if (code != CURLE_OK && exchange.reader_stopped) {
     HttpPostResult result;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
+    calls.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
     return result;
   }
   HttpPostResult result =

@@ -2,7 +2,7 @@
 
 #include <sys/socket.h>
 
-#include <mutex>
+#include <string>
 
 namespace tessaro::service::ai {
 namespace {
@@ -47,13 +47,13 @@ HttpPostResult::Transport transport_failure(CURLcode code) {
 }  // namespace
 
 CurlHandle new_curl_handle() {
-  static std::once_flag global;
-  std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return CurlHandle(curl_easy_init());
+  const LibcurlCalls* curl = load_libcurl();
+  if (curl == nullptr) return nullptr;
+  return CurlHandle(curl->easy_init());
 }
 
 void CurlHeaders::add(const std::string& line) {
-  curl_slist* grown = curl_slist_append(m_list.get(), line.c_str());
+  curl_slist* grown = libcurl().slist_append(m_list.get(), line.c_str());
   if (grown != nullptr) {
     m_list.release();
     m_list.reset(grown);
@@ -64,6 +64,7 @@ HttpPostResult curl_could_not_start() {
   HttpPostResult result;
   result.transport = HttpPostResult::Transport::failed;
   result.transport_detail = "libcurl could not start";
+  if (std::string why; load_libcurl(&why) == nullptr) result.transport_detail += ": " + why;
   return result;
 }
 
@@ -71,31 +72,32 @@ void set_transfer_options(CURL* handle, const std::string& url, const CurlHeader
                           std::chrono::milliseconds connect_timeout,
                           std::chrono::milliseconds timeout, curl_write_callback write,
                           void* target, AddressGuard& guard, char* error) {
-  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout.count()));
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
-  curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, target);
-  curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_socket);
-  curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &guard);
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+  const LibcurlCalls& curl = libcurl();
+  curl.easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  curl.easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout.count()));
+  curl.easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+  curl.easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+  curl.easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
+  curl.easy_setopt(handle, CURLOPT_WRITEDATA, target);
+  curl.easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_socket);
+  curl.easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &guard);
+  curl.easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
 }
 
 HttpPostResult transfer_result(CURL* handle, CURLcode code, const char* error,
                                const AddressGuard& guard, std::string body) {
   HttpPostResult result;
   if (code == CURLE_OK) {
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
+    libcurl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
     result.body = std::move(body);
     return result;
   }
   result.transport = transport_failure(code);
-  result.transport_detail = error[0] != '\0' ? error : curl_easy_strerror(code);
+  result.transport_detail = error[0] != '\0' ? error : libcurl().easy_strerror(code);
   if (guard.refused) {
     result.transport = HttpPostResult::Transport::address_refused;
     result.refused_address = guard.refused->first;

@@ -3,7 +3,7 @@
 // What every libcurl transfer to a vendor shares: ownership of the handle and header list, the
 // check of each address about to be connected to, and the reading of libcurl's failure codes.
 
-#include <curl/curl.h>
+#include "ai/libcurl_calls.hpp"
 
 #include <chrono>
 #include <memory>
@@ -17,11 +17,12 @@
 namespace tessaro::service::ai {
 
 struct CurlEasyFree {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  void operator()(CURL* curl) const { libcurl().easy_cleanup(curl); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlEasyFree>;
 
-// libcurl's global set-up, once per process, then a new handle (null when libcurl cannot start).
+// libcurl loaded and set up, once per process, then a new handle (null when libcurl cannot be
+// loaded or cannot start).
 CurlHandle new_curl_handle();
 
 class CurlHeaders {
@@ -31,7 +32,7 @@ class CurlHeaders {
 
  private:
   struct ListFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { libcurl().slist_free_all(list); }
   };
   std::unique_ptr<curl_slist, ListFree> m_list;
 };

@@ -1,16 +1,12 @@
 #include "ai/pdf_text.hpp"
 
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-global.h>
-#include <poppler/cpp/poppler-page.h>
-
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <semaphore>
-#include <vector>
 
 #include "ai/limited_child.hpp"
+#include "ai/pdf_module_loader.hpp"
 #include "ai/reasoning_split.hpp"
 
 namespace tessaro::service::ai {
@@ -34,40 +30,58 @@ void cut_utf8(std::string& text, size_t max_bytes) {
   text.resize(end);
 }
 
-// Runs in the child.
-int read_pdf(std::string_view bytes, size_t max_text_bytes, int out) {
-  // Damaged files are an expected input here; poppler would print every complaint to stderr.
-  poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
-  std::vector<char> data(bytes.begin(), bytes.end());
-  std::unique_ptr<poppler::document> document(poppler::document::load_from_data(&data));
-  if (!document || document->is_locked()) {
-    return write_all(out, &kUnreadable, 1) ? 0 : 1;
-  }
+// What the child gathers from the module's pages.
+struct Gathered {
   PdfText result;
-  result.pages = document->pages();
-  for (int index = 0; index < result.pages && !result.cut; ++index) {
-    std::unique_ptr<poppler::page> page(document->create_page(index));
-    if (!page) continue;
-    const poppler::byte_array utf8 = page->text().to_utf8();
-    const std::string text = trim(std::string_view(utf8.data(), utf8.size()));
-    if (text.empty()) continue;
-    if (!result.text.empty()) result.text += "\n\n";
-    result.text += text;
-    if (result.text.size() > max_text_bytes) {
-      cut_utf8(result.text, max_text_bytes);
-      result.cut = true;
-    }
+  size_t max_text_bytes = 0;
+};
+
+int add_page(void* context, const char* utf8, size_t size) {
+  auto* gathered = static_cast<Gathered*>(context);
+  PdfText& result = gathered->result;
+  const std::string text = trim(std::string_view(utf8, size));
+  if (text.empty()) return 1;
+  if (!result.text.empty()) result.text += "\n\n";
+  result.text += text;
+  if (result.text.size() > gathered->max_text_bytes) {
+    cut_utf8(result.text, gathered->max_text_bytes);
+    result.cut = true;
+    return 0;
   }
+  return 1;
+}
+
+// Runs in the child.
+int read_pdf(PdfReadFunction read, std::string_view bytes, size_t max_text_bytes, int out) {
+  Gathered gathered;
+  gathered.max_text_bytes = max_text_bytes;
+  const int pages = read(bytes.data(), bytes.size(), add_page, &gathered);
+  if (pages < 0) return write_all(out, &kUnreadable, 1) ? 0 : 1;
+  const PdfText& result = gathered.result;
   char header[kHeaderBytes];
   header[0] = kText;
-  const auto pages = static_cast<uint32_t>(result.pages);
-  std::memcpy(header + 1, &pages, 4);
+  const auto page_count = static_cast<uint32_t>(pages);
+  std::memcpy(header + 1, &page_count, 4);
   header[5] = result.cut ? 1 : 0;
   const auto length = static_cast<uint64_t>(result.text.size());
   std::memcpy(header + 6, &length, 8);
   const bool sent = write_all(out, header, sizeof header) &&
                     write_all(out, result.text.data(), result.text.size());
   return sent ? 0 : 1;
+}
+
+// The module's entry point, loaded here in the parent before the first child is forked. When it
+// cannot be loaded, every PDF reads as unreadable and the log says why, once.
+PdfReadFunction pdf_reader() {
+  static const PdfReadFunction read = [] {
+    std::string error;
+    const PdfReadFunction found = load_pdf_module(&error);
+    if (found == nullptr) {
+      std::fprintf(stderr, "PDF attachments cannot be read: %s\n", error.c_str());
+    }
+    return found;
+  }();
+  return read;
 }
 
 std::variant<PdfText, PdfFailure> read_result(const std::string& output) {
@@ -90,6 +104,8 @@ std::variant<PdfText, PdfFailure> read_result(const std::string& output) {
 std::variant<PdfText, PdfFailure> extract_pdf_text(std::string_view bytes,
                                                    const PdfLimits& limits) {
   if (bytes.size() < 5 || bytes.substr(0, 5) != "%PDF-") return PdfFailure::unreadable;
+  const PdfReadFunction read = pdf_reader();
+  if (read == nullptr) return PdfFailure::unreadable;
   static std::counting_semaphore<kParallelReads> slots(kParallelReads);
   if (!slots.try_acquire_for(limits.time)) return PdfFailure::busy;
   struct Release {
@@ -100,7 +116,7 @@ std::variant<PdfText, PdfFailure> extract_pdf_text(std::string_view bytes,
   child.memory_bytes = limits.memory_bytes;
   child.max_output_bytes = kHeaderBytes + limits.max_text_bytes;
   const ChildOutcome outcome = run_limited_child(
-      child, [&](int out) { return read_pdf(bytes, limits.max_text_bytes, out); });
+      child, [&](int out) { return read_pdf(read, bytes, limits.max_text_bytes, out); });
   if (outcome.end == ChildOutcome::End::failed_to_start) return PdfFailure::busy;
   return read_result(outcome.output);
 }

@@ -1,12 +1,12 @@
 #include "storage/postgres_database.hpp"
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
 #include <unordered_map>
+
+#include "storage/libpq_calls.hpp"
 
 namespace tessaro::service::storage::postgres {
 
@@ -18,9 +18,9 @@ struct Connection {
   std::string last_state;
 
   ~Connection() {
-    if (handle != nullptr) PQfinish(handle);
+    if (handle != nullptr) libpq().finish(handle);
   }
-  bool broken() const { return handle == nullptr || PQstatus(handle) != CONNECTION_OK; }
+  bool broken() const { return handle == nullptr || libpq().status(handle) != CONNECTION_OK; }
 };
 
 namespace {
@@ -36,22 +36,27 @@ std::string first_line(const char* text) {
   return line.empty() ? "unknown error" : line;
 }
 
-using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+struct ResultFree {
+  void operator()(PGresult* result) const { libpq().clear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultFree>;
 
 [[noreturn]] void fail(Connection& connection, const PGresult* result, std::string_view what) {
-  const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const char* state =
+      result != nullptr ? libpq().result_error_field(result, PG_DIAG_SQLSTATE) : nullptr;
   connection.last_state = state != nullptr ? state : "";
-  const std::string message = std::string(what) + ": " +
-                              first_line(result != nullptr ? PQresultErrorMessage(result)
-                                                           : PQerrorMessage(connection.handle));
+  const std::string message =
+      std::string(what) + ": " +
+      first_line(result != nullptr ? libpq().result_error_message(result)
+                                   : libpq().error_message(connection.handle));
   if (connection.broken()) throw Unavailable(message);
   throw StorageError(message);
 }
 
 // Runs a statement without parameters that returns no rows (transaction control, locks).
 void exec_plain(Connection& connection, const char* sql) {
-  Result result(PQexec(connection.handle, sql), &PQclear);
-  const ExecStatusType status = PQresultStatus(result.get());
+  Result result(libpq().exec(connection.handle, sql));
+  const ExecStatusType status = libpq().result_status(result.get());
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     fail(connection, result.get(), "postgresql");
   }
@@ -65,16 +70,16 @@ bool is_postgres_address(std::string_view address) {
 
 Rows::Rows(std::shared_ptr<void> result)
     : m_result(std::move(result)),
-      m_rows(PQntuples(static_cast<const PGresult*>(m_result.get()))) {}
+      m_rows(libpq().ntuples(static_cast<const PGresult*>(m_result.get()))) {}
 
 bool Rows::is_null(int row, int column) const {
-  return PQgetisnull(static_cast<const PGresult*>(m_result.get()), row, column) == 1;
+  return libpq().getisnull(static_cast<const PGresult*>(m_result.get()), row, column) == 1;
 }
 
 std::string Rows::text(int row, int column) const {
   const auto* result = static_cast<const PGresult*>(m_result.get());
-  return std::string(PQgetvalue(result, row, column),
-                     static_cast<size_t>(PQgetlength(result, row, column)));
+  return std::string(libpq().getvalue(result, row, column),
+                     static_cast<size_t>(libpq().getlength(result, row, column)));
 }
 
 int64_t Rows::integer(int row, int column) const {
@@ -97,8 +102,8 @@ Rows Transaction::run(std::string_view sql, const std::vector<Parameter>& parame
   auto found = connection.prepared.find(key);
   if (found == connection.prepared.end()) {
     std::string name = "s" + std::to_string(connection.prepared.size() + 1);
-    Result prepared(PQprepare(connection.handle, name.c_str(), key.c_str(), 0, nullptr), &PQclear);
-    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+    Result prepared(libpq().prepare(connection.handle, name.c_str(), key.c_str(), 0, nullptr));
+    if (libpq().result_status(prepared.get()) != PGRES_COMMAND_OK) {
       fail(connection, prepared.get(), "postgresql prepare");
     }
     found = connection.prepared.emplace(std::move(key), std::move(name)).first;
@@ -107,10 +112,10 @@ Rows Transaction::run(std::string_view sql, const std::vector<Parameter>& parame
   values.reserve(parameters.size());
   for (const Parameter& value : parameters) values.push_back(value ? value->c_str() : nullptr);
   std::shared_ptr<void> result(
-      PQexecPrepared(connection.handle, found->second.c_str(), static_cast<int>(values.size()),
-                     values.data(), nullptr, nullptr, 0),
-      [](void* pointer) { PQclear(static_cast<PGresult*>(pointer)); });
-  const ExecStatusType status = PQresultStatus(static_cast<const PGresult*>(result.get()));
+      libpq().exec_prepared(connection.handle, found->second.c_str(),
+                            static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0),
+      [](void* pointer) { libpq().clear(static_cast<PGresult*>(pointer)); });
+  const ExecStatusType status = libpq().result_status(static_cast<const PGresult*>(result.get()));
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     fail(connection, static_cast<const PGresult*>(result.get()), "postgresql");
   }
@@ -118,16 +123,16 @@ Rows Transaction::run(std::string_view sql, const std::vector<Parameter>& parame
 }
 
 int64_t Rows::changed() const {
-  const char* count = PQcmdTuples(static_cast<PGresult*>(m_result.get()));
+  const char* count = libpq().cmd_tuples(static_cast<PGresult*>(m_result.get()));
   int64_t number = 0;
   std::from_chars(count, count + std::char_traits<char>::length(count), number);
   return number;
 }
 
 void Transaction::exec_script(const std::string& sql) {
-  Result result(PQexec(m_connection.handle, sql.c_str()), &PQclear);
-  if (PQresultStatus(result.get()) != PGRES_COMMAND_OK &&
-      PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+  Result result(libpq().exec(m_connection.handle, sql.c_str()));
+  if (libpq().result_status(result.get()) != PGRES_COMMAND_OK &&
+      libpq().result_status(result.get()) != PGRES_TUPLES_OK) {
     fail(m_connection, result.get(), "postgresql");
   }
 }
@@ -146,12 +151,15 @@ std::unique_ptr<Connection> Database::open_connection() {
   // The address's own settings win over these defaults: listed first, they are overridden.
   const char* keywords[] = {"connect_timeout", "application_name", "dbname", nullptr};
   const char* values[] = {"10", "tessaro-service", m_address.c_str(), nullptr};
+  // libpq is loaded with the first connection: a service on SQLite never maps it.
+  std::string missing;
+  if (load_libpq(&missing) == nullptr) throw StorageError("postgresql: " + missing);
   auto connection = std::make_unique<Connection>();
-  connection->handle = PQconnectdbParams(keywords, values, 1);
+  connection->handle = libpq().connectdb_params(keywords, values, 1);
   if (connection->handle == nullptr) throw Unavailable("postgresql: out of memory");
-  if (PQstatus(connection->handle) != CONNECTION_OK) {
+  if (libpq().status(connection->handle) != CONNECTION_OK) {
     throw Unavailable("cannot connect to the database: " +
-                      first_line(PQerrorMessage(connection->handle)));
+                      first_line(libpq().error_message(connection->handle)));
   }
   // Times are Unix seconds kept by the service; nothing depends on the server's zone, but the
   // text of errors and of any date the server prints stays the same on every server.
@@ -187,8 +195,8 @@ void Database::commit(Connection& connection) {
 
 void Database::rollback(Connection& connection) noexcept {
   if (connection.broken()) return;
-  PGresult* result = PQexec(connection.handle, "ROLLBACK");
-  PQclear(result);
+  PGresult* result = libpq().exec(connection.handle, "ROLLBACK");
+  libpq().clear(result);
 }
 
 void Database::pause_before_retry(int attempt) {

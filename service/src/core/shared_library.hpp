@@ -1,0 +1,36 @@
+#pragma once
+
+// A library opened by its soname when a feature first needs it, not when the program starts:
+// the service links none of the libraries only some installations use (PostgreSQL's client,
+// libcurl), so a desktop window that never calls them never maps them.
+
+#include <string>
+
+namespace tessaro::service {
+
+class SharedLibrary {
+ public:
+  // Opens `soname` for the rest of the process's life (it is never closed: the functions found
+  // in it stay valid); when it cannot be opened, error() says why.
+  explicit SharedLibrary(const char* soname);
+
+  // Sets `function` to the library's function `name`. A missing one leaves it null and marks
+  // the whole library unusable: a table with holes would crash at the first call through one.
+  template <typename Function>
+  void find(Function*& function, const char* name) {
+    function = reinterpret_cast<Function*>(address(name));
+  }
+
+  bool usable() const { return m_error.empty(); }
+  // Names the library and what is wrong with it; empty while usable.
+  const std::string& error() const { return m_error; }
+
+ private:
+  void* address(const char* name);
+
+  std::string m_soname;
+  void* m_handle = nullptr;
+  std::string m_error;
+};
+
+}  // namespace tessaro::service

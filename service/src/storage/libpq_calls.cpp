@@ -1,0 +1,57 @@
+#include "storage/libpq_calls.hpp"
+
+#include <cstdlib>
+
+#include "core/shared_library.hpp"
+
+namespace tessaro::service::storage::postgres {
+namespace {
+
+struct Loaded {
+  LibpqCalls calls{};
+  std::string error;
+};
+
+Loaded load() {
+  SharedLibrary library("libpq.so.5");
+  Loaded loaded;
+  LibpqCalls& c = loaded.calls;
+  library.find(c.connectdb_params, "PQconnectdbParams");
+  library.find(c.status, "PQstatus");
+  library.find(c.error_message, "PQerrorMessage");
+  library.find(c.finish, "PQfinish");
+  library.find(c.exec, "PQexec");
+  library.find(c.prepare, "PQprepare");
+  library.find(c.exec_prepared, "PQexecPrepared");
+  library.find(c.result_status, "PQresultStatus");
+  library.find(c.result_error_message, "PQresultErrorMessage");
+  library.find(c.result_error_field, "PQresultErrorField");
+  library.find(c.ntuples, "PQntuples");
+  library.find(c.getvalue, "PQgetvalue");
+  library.find(c.getlength, "PQgetlength");
+  library.find(c.getisnull, "PQgetisnull");
+  library.find(c.cmd_tuples, "PQcmdTuples");
+  library.find(c.clear, "PQclear");
+  loaded.error = library.error();
+  return loaded;
+}
+
+}  // namespace
+
+const LibpqCalls* load_libpq(std::string* error) {
+  static const Loaded loaded = load();
+  if (!loaded.error.empty()) {
+    if (error != nullptr) *error = loaded.error;
+    return nullptr;
+  }
+  return &loaded.calls;
+}
+
+const LibpqCalls& libpq() {
+  const LibpqCalls* calls = load_libpq();
+  // Unreachable while the rule above holds; a null table would crash at the call anyway.
+  if (calls == nullptr) std::abort();
+  return *calls;
+}
+
+}  // namespace tessaro::service::storage::postgres
