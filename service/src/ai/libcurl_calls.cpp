@@ -1,20 +1,13 @@
 #include "ai/libcurl_calls.hpp"
 
-#include <cstdlib>
-
 #include "core/shared_library.hpp"
 
 namespace tessaro::service::ai {
 namespace {
 
-struct Loaded {
-  LibcurlCalls calls{};
-  std::string error;
-};
-
-Loaded load() {
+LoadedCalls<LibcurlCalls> load() {
   SharedLibrary library("libcurl.so.4");
-  Loaded loaded;
+  LoadedCalls<LibcurlCalls> loaded;
   LibcurlCalls& c = loaded.calls;
   library.find(c.global_init, "curl_global_init");
   library.find(c.easy_init, "curl_easy_init");
@@ -36,19 +29,11 @@ Loaded load() {
 }  // namespace
 
 const LibcurlCalls* load_libcurl(std::string* error) {
-  static const Loaded loaded = load();
-  if (!loaded.error.empty()) {
-    if (error != nullptr) *error = loaded.error;
-    return nullptr;
-  }
-  return &loaded.calls;
+  return calls_loaded_once<LibcurlCalls, load>(error);
 }
 
 const LibcurlCalls& libcurl() {
-  const LibcurlCalls* calls = load_libcurl();
-  // Unreachable while the rule above holds; a null table would crash at the call anyway.
-  if (calls == nullptr) std::abort();
-  return *calls;
+  return calls_already_loaded(load_libcurl());
 }
 
 }  // namespace tessaro::service::ai

@@ -4,6 +4,7 @@
 // the service links none of the libraries only some installations use (PostgreSQL's client,
 // libcurl), so a desktop window that never calls them never maps them.
 
+#include <cstdlib>
 #include <string>
 
 namespace tessaro::service {
@@ -32,5 +33,31 @@ class SharedLibrary {
   void* m_handle = nullptr;
   std::string m_error;
 };
+
+// A table of a library's functions, or why the library is unusable.
+template <typename Calls>
+struct LoadedCalls {
+  Calls calls{};
+  std::string error;
+};
+
+// The table `load` gives, loaded on the first call and kept for the process; null, with `error`
+// set when asked, while the library is unusable.
+template <typename Calls, LoadedCalls<Calls> (*load)()>
+const Calls* calls_loaded_once(std::string* error) {
+  static const LoadedCalls<Calls> loaded = load();
+  if (!loaded.error.empty()) {
+    if (error != nullptr) *error = loaded.error;
+    return nullptr;
+  }
+  return &loaded.calls;
+}
+
+// For code reached only after its library loaded; a null table would crash at the call anyway.
+template <typename Calls>
+const Calls& calls_already_loaded(const Calls* calls) {
+  if (calls == nullptr) std::abort();
+  return *calls;
+}
 
 }  // namespace tessaro::service

@@ -1,20 +1,13 @@
 #include "storage/libpq_calls.hpp"
 
-#include <cstdlib>
-
 #include "core/shared_library.hpp"
 
 namespace tessaro::service::storage::postgres {
 namespace {
 
-struct Loaded {
-  LibpqCalls calls{};
-  std::string error;
-};
-
-Loaded load() {
+LoadedCalls<LibpqCalls> load() {
   SharedLibrary library("libpq.so.5");
-  Loaded loaded;
+  LoadedCalls<LibpqCalls> loaded;
   LibpqCalls& c = loaded.calls;
   library.find(c.connectdb_params, "PQconnectdbParams");
   library.find(c.status, "PQstatus");
@@ -39,19 +32,11 @@ Loaded load() {
 }  // namespace
 
 const LibpqCalls* load_libpq(std::string* error) {
-  static const Loaded loaded = load();
-  if (!loaded.error.empty()) {
-    if (error != nullptr) *error = loaded.error;
-    return nullptr;
-  }
-  return &loaded.calls;
+  return calls_loaded_once<LibpqCalls, load>(error);
 }
 
 const LibpqCalls& libpq() {
-  const LibpqCalls* calls = load_libpq();
-  // Unreachable while the rule above holds; a null table would crash at the call anyway.
-  if (calls == nullptr) std::abort();
-  return *calls;
+  return calls_already_loaded(load_libpq());
 }
 
 }  // namespace tessaro::service::storage::postgres
