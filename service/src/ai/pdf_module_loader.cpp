@@ -1,19 +1,18 @@
 #include "ai/pdf_module_loader.hpp"
 
-#include <dlfcn.h>
-
 #include <system_error>
+
+#include "core/shared_library.hpp"
 
 namespace tessaro::service::ai {
 namespace {
 
-struct Loaded {
+struct PdfCalls {
   PdfReadFunction read = nullptr;
-  std::string error;
 };
 
-Loaded load() {
-  Loaded loaded;
+LoadedCalls<PdfCalls> load() {
+  LoadedCalls<PdfCalls> loaded;
   std::error_code failed;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
   if (failed) {
@@ -22,15 +21,11 @@ Loaded load() {
   }
   for (const auto& place : pdf_module_places(program)) {
     if (!std::filesystem::exists(place, failed)) continue;
-    // Now, not lazily: the child that reads the PDF must not need the loader to bind a call.
-    void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-      const char* why = dlerror();
-      loaded.error = "cannot load " + place.string() + ": " + (why != nullptr ? why : "");
-      return loaded;
-    }
-    loaded.read = reinterpret_cast<PdfReadFunction>(dlsym(module, kPdfReadName));
-    if (loaded.read == nullptr) loaded.error = place.string() + " has no " + kPdfReadName;
+    // Opened at once, not lazily: the child that reads the PDF must not need the loader to bind
+    // a call.
+    SharedLibrary module(place.c_str());
+    module.find(loaded.calls.read, kPdfReadName);
+    loaded.error = module.error();
     return loaded;
   }
   loaded.error = std::string("no ") + kPdfModuleFile + " in";
@@ -52,9 +47,8 @@ std::vector<std::filesystem::path> pdf_module_places(const std::filesystem::path
 }
 
 PdfReadFunction load_pdf_module(std::string* error) {
-  static const Loaded loaded = load();
-  if (loaded.read == nullptr && error != nullptr) *error = loaded.error;
-  return loaded.read;
+  const PdfCalls* calls = calls_loaded_once<PdfCalls, load>(error);
+  return calls != nullptr ? calls->read : nullptr;
 }
 
 }  // namespace tessaro::service::ai

@@ -1,8 +1,9 @@
 #pragma once
 
-// A library opened by its soname when a feature first needs it, not when the program starts:
-// the service links none of the libraries only some installations use (PostgreSQL's client,
-// libcurl), so a desktop window that never calls them never maps them.
+// A library opened by its soname (or its path) when a feature first needs it, not when the
+// program starts: the service links none of the libraries only some installations use
+// (PostgreSQL's client, libcurl, the PDF reader's module), so a desktop window that never calls
+// them never maps them.
 
 #include <cstdlib>
 #include <string>
@@ -11,8 +12,8 @@ namespace tessaro::service {
 
 class SharedLibrary {
  public:
-  // Opens `soname` for the rest of the process's life (it is never closed: the functions found
-  // in it stay valid); when it cannot be opened, error() says why.
+  // Opens `soname`, or the file at that path, for the rest of the process's life (it is never
+  // closed: the functions found in it stay valid); when it cannot be opened, error() says why.
   explicit SharedLibrary(const char* soname);
 
   // Sets `function` to the library's function `name`. A missing one leaves it null and marks
