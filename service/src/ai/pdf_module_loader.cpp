@@ -28,7 +28,8 @@ LoadedCalls<PdfCalls> load() {
     loaded.error = module.error();
     return loaded;
   }
-  loaded.error = std::string("no ") + kPdfModuleFile + " in";
+  loaded.error = "no ";
+  loaded.error.append(kPdfModuleFile).append(" in");
   for (const auto& place : pdf_module_places(program)) {
     loaded.error += " " + place.parent_path().string();
   }
