@@ -1,7 +1,8 @@
 // Installed only when start-up tracing is asked for: tells the host when the interface's first
 // page is in place (its route drawn in the layout, not the placeholder shown while that page's
-// code loads) and the browser has painted it, with the page's own timeline of that start
-// (performance.now() times; the host moves them onto its clock).
+// code loads) and the browser has painted it, with the page's own timeline of that start and any
+// marks the page set with performance.mark() (performance.now() times; the host moves them onto
+// its clock).
 (() => {
   let filled = 0;
   let placed = 0;
@@ -19,6 +20,7 @@
       marks[`received ${path}`] = entry.responseEnd;
     }
     for (const entry of performance.getEntriesByType('paint')) marks[entry.name] = entry.startTime;
+    for (const entry of performance.getEntriesByType('mark')) marks[entry.name] ??= entry.startTime;
     marks['interface in #root'] = filled;
     marks['first page in place'] = placed;
     return { now: performance.now(), marks };
