@@ -110,11 +110,13 @@ TEST(LazyLibraries, EachLibraryIsMappedAtItsFirstUseAndNotBefore) {
 
 // Run twice: here, it starts a copy of this program from a folder with no module beside it, which
 // then reads a PDF (the variable tells it it is the copy).
-TEST(PdfModule, WithoutTheModuleAPdfReadsAsUnreadableAndTheLogSaysWhy) {
+TEST(PdfModule, WithoutTheModuleAPdfIsRefusedAsSuchAndTheLogSaysWhy) {
   if (std::getenv("TESSARO_TEST_NO_PDF_MODULE") != nullptr) {
     const auto read = ai::extract_pdf_text(testing::make_pdf({"Lazy page"}));
     ASSERT_TRUE(std::holds_alternative<ai::PdfFailure>(read));
-    EXPECT_EQ(std::get<ai::PdfFailure>(read), ai::PdfFailure::unreadable);
+    EXPECT_EQ(std::get<ai::PdfFailure>(read), ai::PdfFailure::no_reader);
+    // Not a PDF at all is still the file's fault, with or without the module.
+    EXPECT_EQ(std::get<ai::PdfFailure>(ai::extract_pdf_text("hello")), ai::PdfFailure::unreadable);
     EXPECT_FALSE(mapped("/libpoppler"));
     return;
   }
@@ -131,7 +133,7 @@ TEST(PdfModule, WithoutTheModuleAPdfReadsAsUnreadableAndTheLogSaysWhy) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   std::string program = copy.string();
   std::string filter =
-      "--gtest_filter=PdfModule.WithoutTheModuleAPdfReadsAsUnreadableAndTheLogSaysWhy";
+      "--gtest_filter=PdfModule.WithoutTheModuleAPdfIsRefusedAsSuchAndTheLogSaysWhy";
   std::string marker = "TESSARO_TEST_NO_PDF_MODULE=1";
   char* argv[] = {program.data(), filter.data(), nullptr};
   char* envp[] = {marker.data(), nullptr};

@@ -71,7 +71,9 @@ int read_pdf(PdfReadFunction read, std::string_view bytes, size_t max_text_bytes
 }
 
 // The module's entry point, loaded here in the parent before the first child is forked. When it
-// cannot be loaded, every PDF reads as unreadable and the log says why, once.
+// cannot be loaded, every PDF is refused as such (not as a damaged file, which would send the user
+// looking at the wrong thing) and standard error, which the service's unit sends to the journal,
+// says why, once.
 PdfReadFunction pdf_reader() {
   static const PdfReadFunction read = [] {
     std::string error;
@@ -105,7 +107,7 @@ std::variant<PdfText, PdfFailure> extract_pdf_text(std::string_view bytes,
                                                    const PdfLimits& limits) {
   if (bytes.size() < 5 || bytes.substr(0, 5) != "%PDF-") return PdfFailure::unreadable;
   const PdfReadFunction read = pdf_reader();
-  if (read == nullptr) return PdfFailure::unreadable;
+  if (read == nullptr) return PdfFailure::no_reader;
   static std::counting_semaphore<kParallelReads> slots(kParallelReads);
   if (!slots.try_acquire_for(limits.time)) return PdfFailure::busy;
   struct Release {
@@ -129,6 +131,8 @@ std::string describe(PdfFailure failure) {
       return "无法在限定的时间和内存内读取 PDF 附件（文件过大、过于复杂或已损坏）";
     case PdfFailure::busy:
       return "服务正忙于读取其他 PDF 附件，请稍后重试";
+    case PdfFailure::no_reader:
+      return "无法读取 PDF 附件：本程序缺少 PDF 读取组件，请重新安装";
   }
   return "无法读取 PDF 附件";
 }

@@ -27,6 +27,7 @@ enum class PdfFailure {
   unreadable,   // not a PDF, damaged, or locked with a password
   over_limits,  // the parse ran out of time or memory (or crashed on the file)
   busy,         // too many PDFs are being read at once and none finished in time
+  no_reader,    // this program's PDF reader module is missing or broken: no PDF can be read
 };
 
 std::variant<PdfText, PdfFailure> extract_pdf_text(std::string_view bytes,
