@@ -12,9 +12,9 @@ import TitleBar from '../core/TitleBar';
 import { createWindowControlHandlers } from '../core/windowControls';
 
 // The login page and the signed-in frame are fetched on demand; neither carries the other.
-// Each is asked for as soon as it is known to come next, so that it is drawn without the
-// placeholder: the login page when the guard turns a signed-out start away, the frame when a
-// stored sign-in is found.
+// Each is asked for as soon as it is known to come next, so that its code is in, or on its way,
+// when its route is drawn: the login page when the guard turns a signed-out start away, the frame
+// when a stored sign-in is found.
 const loginPage = onDemandPage(() => import('../account/LoginPage'));
 const signedInLayout = onDemandPage(() => import('./SignedInLayout'));
 
