@@ -1,34 +1,29 @@
-import { Suspense, useEffect, useMemo, useRef } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useRef } from 'react';
 import { Route, Routes } from 'react-router-dom';
-import { hasStoredUser } from '../account/storedUser';
 import { loadUserInfoFromStorage } from '../account/userSlice';
 import AuthGuard from '../account/AuthGuard';
 import { followCloseRequests } from '../core/closeRequests';
 import { highlighter } from '../core/highlighter';
 import { useAppDispatch, useAppSelector } from '../core/hooks';
 import Loading from '../core/Loading';
-import { onDemandPage } from '../core/onDemandPage';
 import TitleBar from '../core/TitleBar';
 import { createWindowControlHandlers } from '../core/windowControls';
 
-// The login page and the signed-in frame are fetched on demand; neither carries the other.
-// Each is asked for as soon as it is known to come next, so that its code is in, or on its way,
-// when its route is drawn: the login page when the guard turns a signed-out start away, the frame
-// when a stored sign-in is found.
-const loginPage = onDemandPage(() => import('../account/LoginPage'));
-const signedInLayout = onDemandPage(() => import('./SignedInLayout'));
+// The login page and the signed-in frame are fetched when first shown; neither carries the other.
+const LoginPage = lazy(() => import('../account/LoginPage'));
+const SignedInLayout = lazy(() => import('./SignedInLayout'));
 
 /** Routes "/" and "/login"; any other path shows nothing under the title bar. */
 function AppRoutes() {
   return (
     <Suspense fallback={<Loading />}>
       <Routes>
-        <Route path="/login" element={<loginPage.Page />} />
+        <Route path="/login" element={<LoginPage />} />
         <Route
           path="/"
           element={
-            <AuthGuard preloadLogin={loginPage.preload}>
-              <signedInLayout.Page />
+            <AuthGuard>
+              <SignedInLayout />
             </AuthGuard>
           }
         />
@@ -48,8 +43,6 @@ export default function App() {
 
   useEffect(() => {
     void dispatch(loadUserInfoFromStorage());
-    // The login page leaves for the main layout at once with a stored sign-in.
-    if (hasStoredUser()) signedInLayout.preload();
   }, [dispatch]);
 
   // A close through the window manager sends pending saves first, like the close button.
